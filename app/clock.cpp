@@ -1,0 +1,32 @@
+// The monotonic counter behind the frame clock: the only platform code.
+#include "app/app.h"
+
+#ifdef _WIN32
+#include <windows.h> // QueryPerformanceCounter, QueryPerformanceFrequency
+
+int64_t QueryCounter() {
+    LARGE_INTEGER value;
+    QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+int64_t QueryCounterFrequency() {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+}
+
+#else
+#include <time.h> // clock_gettime, CLOCK_MONOTONIC
+
+int64_t QueryCounter() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int64_t QueryCounterFrequency() {
+    return 1000000000;
+}
+
+#endif

@@ -1,0 +1,28 @@
+// Resources: 128 x 128, 24-bit BMP pictures read into RGBA textures with an
+// alpha channel derived from the colours, and the table that holds them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int BmpSide = 128;
+constexpr long BmpPixelOffset = 54;                     // the header is skipped unread
+constexpr size_t BmpPixelBytes = BmpSide * BmpSide * 3; // 49,152
+constexpr size_t TextureImageBytes = BmpSide * BmpSide * 4;
+
+constexpr int TextureTableCapacity = 10;
+struct TextureTable {
+    uint32_t names[TextureTableCapacity]; // 0 for a file that failed to open
+    int32_t count;
+};
+extern TextureTable Textures;
+
+// Turns the pixel bytes of a file (those from offset 54 on, `length` of them,
+// at most 49,152 used) into a 128 x 128 RGBA image, row 0 at t = 0. Bytes
+// missing past the end count as -1. alphaValue < 0 selects the mean rule.
+void DecodeBmpPixels(const unsigned char* pixels, size_t length, int alphaValue, int threshold,
+                     unsigned char* rgba);
+
+uint32_t LoadBmpTexture(const char* fileName, int alphaValue, int threshold);
+void LoadTextures();
+void ReleaseTextures();

@@ -1,0 +1,74 @@
+// Drives the real program: starts build/ondrel on the test X server in a
+// temporary folder holding the assets, waits for its window, sends real key
+// and mouse events with xdotool and grabs the screen with xwd.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Screen {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb; // rows from the top of the screen
+
+    const uint8_t* At(int x, int y) const {
+        return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    }
+    bool Lit(int x, int y) const {
+        const uint8_t* p = At(x, y);
+        return (p[0] | p[1] | p[2]) != 0;
+    }
+    // Pixels in [x0, x1) x [y0, y1) that are not black.
+    int CountLit(int x0, int y0, int x1, int y1) const;
+    // Writes a PNG (for docs/ screenshots).
+    bool SavePng(const std::string& path) const;
+};
+
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Polls `done` every 50 ms until it holds or `seconds` have passed.
+bool WaitUntil(const std::function<bool()>& done, double seconds);
+
+// Runs a shell command, returns its exit status and (optionally) its output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+class Program {
+  public:
+    // withAssets false starts the program in a folder without the BMP files.
+    explicit Program(bool withAssets = true);
+    ~Program(); // kills the process if it still runs, removes the folder
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The window titled "Quorvane" exists; remembers its id.
+    bool WaitForWindow(double seconds = 30);
+    WindowGeometry Geometry() const;
+    bool WaitForSize(int width, int height, double seconds = 20);
+    // Waits until the frame clock has passed this many seconds of run time.
+    void Sleep(double seconds) const;
+
+    // Real events through the X server (XTEST). keysym as xdotool names it:
+    // "u", "question", "Escape", "space", "F"...
+    void Key(const std::string& keysym);
+    void MouseMove(int x, int y);
+    void MouseDown(int button);
+    void MouseUp(int button);
+
+    Screen Grab() const;
+    bool Running();
+    // Waits for the process to end; true with its exit status when it did.
+    bool WaitExit(double seconds, int* status);
+    std::string Output() const; // what it wrote on standard output
+    int pid() const { return pid_; }
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+    std::string window_;
+    int pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+};

@@ -1,0 +1,21 @@
+// Small helpers shared by the tests: byte files in a temporary folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh folder under /tmp, removed with its contents when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
+
+  private:
+    std::string path_;
+};
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path);

@@ -1,0 +1,34 @@
+// A real OpenGL context for tests: one 640 x 480 freeglut window on the test
+// X server (Mesa's software renderer), opened by the test program's main
+// before the tests run. Read state back with glGet and pixels with ReadPixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#include <GL/glut.h>
+#include <gtest/gtest.h>
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+class GLTest : public ::testing::Test {
+  protected:
+    // Puts the window back to 640 x 480 with the shell's size globals, a
+    // full-window viewport, identity matrices, default enables and a black
+    // back buffer, so each test starts from the same context.
+    void SetUp() override;
+    // Fails the test on any pending OpenGL error.
+    void TearDown() override;
+
+    // Rows from the bottom of the window (GL's convention), back buffer.
+    static std::vector<Rgba> ReadPixels(int x, int y, int width, int height);
+    static Rgba PixelAt(int x, int y);
+    // Pixel in window coordinates counted from the top, as the overlay places text.
+    static Rgba PixelFromTop(int x, int yFromTop);
+    // Counts pixels in the rectangle whose colour is not black.
+    static int CountLit(int x, int y, int width, int height);
+};
+
+// Resizes the test window and waits until the reshape has arrived.
+bool ResizeTestWindow(int width, int height);
