@@ -23,6 +23,11 @@ extern TextureTable Textures;
 void DecodeBmpPixels(const unsigned char* pixels, size_t length, int alphaValue, int threshold,
                      unsigned char* rgba);
 
+// Reads a file's pixel bytes (never more than 49,152, whatever the file holds
+// or its header claims) and decodes them into rgba. False, rgba untouched,
+// when the file cannot be opened.
+bool ReadBmpFile(const char* fileName, int alphaValue, int threshold, unsigned char* rgba);
+
 uint32_t LoadBmpTexture(const char* fileName, int alphaValue, int threshold);
 void LoadTextures();
 void ReleaseTextures();

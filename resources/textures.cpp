@@ -1,6 +1,58 @@
-// Placeholder until the texture loading lands.
+// The texture table and the GL side of loading: upload a decoded picture as an
+// RGBA texture, load the three pictures at start-up, delete them on the way out.
 #include "resources/resources.h"
 
+#include <GL/gl.h>
+
+// The resources' global state.
 TextureTable Textures;
-void LoadTextures() {}
-void ReleaseTextures() {}
+
+namespace {
+
+// The decoded image of the load in progress; the program has no heap.
+unsigned char TextureImage[TextureImageBytes];
+
+struct TextureFile {
+    const char* name;
+    int alphaValue; // below 0: alpha is the mean of the channels
+    int threshold;
+};
+// In table order: entry 0 is the overlay's font, the rest are the sheet's pictures.
+constexpr TextureFile TextureFiles[] = {
+    {"font.bmp", -1, 0},          // black transparent, white opaque
+    {"morvash128.bmp", 250, 10},  // near-black holes let the stars through
+    {"tiskcolor128.bmp", 250, 0}, // opaque everywhere
+};
+static_assert(sizeof TextureFiles / sizeof TextureFiles[0] <= TextureTableCapacity,
+              "the table holds every file");
+
+} // namespace
+
+uint32_t LoadBmpTexture(const char* fileName, int alphaValue, int threshold) {
+    // A missing file costs no texture name and touches no GL state.
+    if (!ReadBmpFile(fileName, alphaValue, threshold, TextureImage)) return 0;
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, BmpSide, BmpSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 TextureImage);
+    return name;
+}
+
+void LoadTextures() {
+    for (const TextureFile& file : TextureFiles) {
+        if (Textures.count >= TextureTableCapacity) return;
+        // A failed load is appended too: its 0 keeps the entries in their places.
+        Textures.names[Textures.count] = LoadBmpTexture(file.name, file.alphaValue, file.threshold);
+        ++Textures.count;
+    }
+}
+
+void ReleaseTextures() {
+    if (Textures.count != 0) glDeleteTextures(Textures.count, Textures.names);
+}
