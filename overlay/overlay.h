@@ -3,7 +3,10 @@
 // error lines, the help page and the fading title caption.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+constexpr int TextBufferSize = 80; // 79 characters and the terminator
 
 class TextOverlay {
   public:
@@ -22,9 +25,9 @@ class TextOverlay {
     int32_t rememberedX;
     int32_t rememberedY;
     int32_t rememberFlag;
-    double messageExpiry;
+    double messageExpiry; // seconds on the FrameClock scale; 0.0 when no message is pending
     float color[4];
-    char rememberedText[80];
+    char rememberedText[TextBufferSize];
     uint32_t fontTexture;
 };
 extern TextOverlay Overlay;
@@ -34,9 +37,34 @@ void DrawTitleCaption(const char* text, int16_t x, int16_t y, float size, float 
 
 // Pure pieces of the glyph layout.
 struct GlyphCell {
+    int column, row;      // cell of the sheet, row 8 to 15 wrapping onto rows 0 to 7
     float s0, t0, s1, t1; // texture window of the glyph, bottom-left to top-right
 };
 // False for the space (nothing to draw); otherwise the cell of byte c.
 bool GlyphCellOf(unsigned char c, GlyphCell* cell);
+float GlyphWidth(float size);   // quad width in pixels
+float GlyphAdvance(float size); // pen advance in pixels before truncation
 // The pen after one character: px + advance, truncated and held in 16 bits.
 int16_t AdvancePen(int16_t px, float advance);
+
+// The error line for an OpenGL error code: "OpenGL Error: " and GLU's text
+// (60 characters at most), or the code in hex when GLU has no text (null).
+void FormatGLErrorText(const char* text, uint32_t code, char* buffer, size_t size);
+void FormatGLError(uint32_t code, char* buffer, size_t size);
+
+// The help page: the title and its lines as data, and where they stand.
+constexpr int HelpLineCount = 26;
+extern const char* const HelpTitle;
+extern const char* const HelpLines[HelpLineCount];
+struct HelpPageLayout {
+    int16_t titleY;
+    int16_t lineY[HelpLineCount];
+};
+HelpPageLayout LayOutHelpPage(uint32_t windowHeight);
+constexpr int16_t HelpTitleX = 20, HelpLineX = 30;
+constexpr float HelpTitleSize = 30.0f;
+constexpr int16_t HelpLineSize = 18;
+
+// The caption's shaken position for this frame; reads oscillator slots 17 and
+// 18 and takes 4 to 6 numbers from the shared generator.
+void ShakeCaption(int16_t x, int16_t y, float size, int16_t* jx, int16_t* jy);
