@@ -1,0 +1,191 @@
+// Init and the frame sequence on a real context, with the frame clock set by
+// hand so that time is exact.
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "fixtures.h"
+#include "gl_fixture.h"
+
+#include "animation/animation.h"
+#include "app/app.h"
+#include "controls/controls.h"
+#include "overlay/overlay.h"
+#include "resources/resources.h"
+#include "scene/scene.h"
+
+namespace {
+
+// Init runs in a folder holding the real pictures, as the program does.
+class FrameTest : public GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
+            folder_.Write(name, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + name));
+        ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+        // The application state starts as at process start.
+        FrameClock = 0;
+        NowSeconds = 0;
+        LastFrameTime = 0;
+        FrameCounter = 0;
+        FramesPerSecond = 30;
+        NextRateSecond = 1.0;
+        ASSERT_TRUE(Init());
+        // Full screen is not what these tests look at; keep the 640 x 480 window.
+        glutLeaveFullScreen();
+        ASSERT_TRUE(ResizeTestWindow(640, 480));
+    }
+
+    // One frame at the given clock, as the shell runs it.
+    static void FrameAt(uint32_t milliseconds) {
+        FrameClock = milliseconds;
+        ASSERT_TRUE(DrawFrame());
+    }
+
+    TempDir folder_;
+};
+
+} // namespace
+
+// Init's fixed state, which the drawing relies on later.
+TEST_F(FrameTest, InitSetsTheFixedState) {
+    struct Enable {
+        GLenum cap;
+        GLboolean on;
+    } enables[] = {{GL_COLOR_MATERIAL, GL_TRUE},
+                   {GL_DITHER, GL_FALSE},
+                   {GL_POINT_SMOOTH, GL_TRUE},
+                   {GL_LIGHTING, GL_FALSE},
+                   {GL_BLEND, GL_FALSE}};
+    for (const Enable& e : enables)
+        EXPECT_EQ(glIsEnabled(e.cap), e.on) << std::hex << e.cap;
+    GLint value;
+    struct Query {
+        GLenum name;
+        GLint expected;
+    } queries[] = {{GL_COLOR_MATERIAL_FACE, GL_FRONT_AND_BACK},
+                   {GL_COLOR_MATERIAL_PARAMETER, GL_AMBIENT_AND_DIFFUSE},
+                   {GL_LIGHT_MODEL_LOCAL_VIEWER, 1},
+                   {GL_LIGHT_MODEL_TWO_SIDE, 0},
+                   {GL_SHADE_MODEL, GL_SMOOTH},
+                   {GL_BLEND_SRC, GL_SRC_ALPHA},
+                   {GL_BLEND_DST, GL_ONE_MINUS_SRC_ALPHA},
+                   {GL_ALPHA_TEST_FUNC, GL_GREATER}};
+    for (const Query& q : queries) {
+        glGetIntegerv(q.name, &value);
+        EXPECT_EQ(value, q.expected) << std::hex << q.name;
+    }
+    GLfloat shininess;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    EXPECT_EQ(shininess, 30.0f);
+
+    EXPECT_EQ(Settings.fov, 130);
+    EXPECT_NE(Stars.list, -1);
+    EXPECT_EQ(glIsList(GLuint(Stars.list)), GL_TRUE);
+    ASSERT_EQ(Textures.count, 3);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(glIsTexture(Textures.names[i]), GL_TRUE) << i;
+    EXPECT_EQ(Overlay.fontTexture, Textures.names[0]);
+    EXPECT_STREQ(Overlay.rememberedText, "Press ? key for Help Screen");
+    EXPECT_EQ(Overlay.messageExpiry, 3.0); // timed from clock 0
+    EXPECT_FLOAT_EQ(SheetGrid[30][30].x, 0.8f);
+}
+
+// Every run starts from seed 0: Init's oscillator phases are the same each time.
+TEST_F(FrameTest, InitIsReproducible) {
+    OscillatorBank first = Oscillators;
+    FrameClock = 0;
+    ASSERT_TRUE(Init());
+    for (int i = 0; i < 60; i++)
+        EXPECT_EQ(Oscillators.phase[i], first.phase[i]) << i;
+}
+
+TEST_F(FrameTest, TimeAndFrameStep) {
+    FrameAt(250); // the first frame carries the time Init took
+    EXPECT_FLOAT_EQ(NowSeconds, 0.25f);
+    EXPECT_FLOAT_EQ(FrameStep, 0.05f);
+    FrameAt(266);
+    EXPECT_FLOAT_EQ(FrameStep, float(0.266 - double(0.25f)));
+    FrameAt(5266); // a stall moves the motion by one ordinary step only
+    EXPECT_FLOAT_EQ(FrameStep, 0.05f);
+}
+
+// The rate is counted over whole seconds; after a stall the boundary catches
+// up one frame at a time and the rate reads 1 meanwhile.
+TEST_F(FrameTest, FrameRateCountAndCatchUp) {
+    EXPECT_EQ(FramesPerSecond, 30);
+    uint32_t clock = 0;
+    int frames = 0;
+    while (clock < 1000) {
+        clock += 20;
+        FrameAt(clock);
+        frames++;
+    }
+    EXPECT_EQ(FramesPerSecond, frames); // 50 frames, the crossing one included
+    FrameAt(4500);
+    FrameAt(4520);
+    FrameAt(4540);
+    EXPECT_EQ(FramesPerSecond, 1);
+    EXPECT_DOUBLE_EQ(NextRateSecond, 5.0); // three boundaries crossed, one per frame
+}
+
+TEST_F(FrameTest, PauseFreezesTheOscillators) {
+    FrameAt(100);
+    MotionPaused = 1;
+    OscillatorBank before = Oscillators;
+    FrameAt(120);
+    FrameAt(140);
+    for (int i = 0; i < 60; i++)
+        EXPECT_EQ(Oscillators.phase[i], before.phase[i]) << i;
+    MotionPaused = 0;
+    FrameAt(160);
+    EXPECT_NE(Oscillators.phase[10], before.phase[10]);
+}
+
+// Hyperspace leaves the previous frame in both buffers; otherwise both are cleared.
+TEST_F(FrameTest, HyperspaceKeepsTheBuffers) {
+    Settings.universe = 0;
+    Settings.clearEachFrame = 0;
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    FrameAt(7000); // past the caption
+    Rgba corner = PixelAt(2, 2);
+    EXPECT_EQ(corner.b, 255);
+    Settings.clearEachFrame = 1;
+    FrameAt(7020);
+    corner = PixelAt(2, 2);
+    EXPECT_EQ(corner.b, 0);
+}
+
+// Escape's countdown ends the process with status 0 about 1.8 s of frame
+// steps later, after Shutdown; the clock is printed at exit to show when.
+static void PrintClockAtExit() {
+    fprintf(stderr, "exit at %u\n", FrameClock);
+}
+
+TEST_F(FrameTest, CountdownExitsWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            atexit(PrintClockAtExit);
+            FrameAt(10000);
+            FadeLevel = 0.999f;
+            for (uint32_t clock = 10016; clock < 20000; clock += 16)
+                FrameAt(clock);
+        },
+        ::testing::ExitedWithCode(0), "exit at 11[78][0-9][0-9]");
+}
+
+TEST_F(FrameTest, ResetDuringTheCountdownCallsItOff) {
+    FrameAt(10000);
+    FadeLevel = 0.999f;
+    for (uint32_t clock = 10016; clock < 11000; clock += 16)
+        FrameAt(clock);
+    EXPECT_LT(FadeLevel, 0.999f);
+    ResetParameters();
+    for (uint32_t clock = 11000; clock < 14000; clock += 16)
+        FrameAt(clock);
+    EXPECT_EQ(FadeLevel, 1.0f);
+}
