@@ -1,0 +1,58 @@
+// The F key's window: full screen, or a 512 x 512 window.
+//
+// freeglut carries out leaving full screen after the key callback returns, and
+// without a window manager it then restores the size the window had before
+// full screen, which overrides a glutReshapeWindow asked for in the same
+// callback (the first F would give 640 x 480). So the windowed size is owed
+// from the F key until the window has it: a short GLUT timer asks again once
+// the leave has taken effect. Only that transition owes it; a window the
+// viewer resizes by hand later keeps its size.
+#include <GL/freeglut.h> // GLUT_FULL_SCREEN
+
+#include "controls/controls.h"
+
+static const unsigned int RetryMilliseconds = 10;
+static const int MostRetries = 200; // about two seconds, then the debt is dropped
+
+static int SizeOwed = 0;
+static int Retries = 0;
+static int TimerArmed = 0;
+
+WindowSizeStep NextWindowSizeStep(int fullScreen, int width, int height) {
+    if (fullScreen) return WindowSizeStep::Wait;
+    if (width == WindowedSize && height == WindowedSize) return WindowSizeStep::Settled;
+    return WindowSizeStep::Request;
+}
+
+bool WindowedSizeOwed() {
+    return SizeOwed != 0;
+}
+
+static void PayWindowedSize(int) {
+    TimerArmed = 0;
+    if (!SizeOwed) return;
+    WindowSizeStep step = NextWindowSizeStep(glutGet(GLUT_FULL_SCREEN), glutGet(GLUT_WINDOW_WIDTH),
+                                             glutGet(GLUT_WINDOW_HEIGHT));
+    if (step == WindowSizeStep::Settled || ++Retries > MostRetries) {
+        SizeOwed = 0;
+        return;
+    }
+    if (step == WindowSizeStep::Request) glutReshapeWindow(WindowedSize, WindowedSize);
+    TimerArmed = 1;
+    glutTimerFunc(RetryMilliseconds, PayWindowedSize, 0);
+}
+
+void ApplyWindowMode() {
+    if (AppFullScreen == 1) {
+        SizeOwed = 0;
+        glutFullScreen();
+        return;
+    }
+    glutReshapeWindow(WindowedSize, WindowedSize);
+    SizeOwed = 1;
+    Retries = 0;
+    if (!TimerArmed) {
+        TimerArmed = 1;
+        glutTimerFunc(0, PayWindowedSize, 0);
+    }
+}
