@@ -1,0 +1,305 @@
+// Texture loading against a real context: what the textures hold, the GL
+// state a load leaves behind, missing files, the table, and the release.
+#include "gl_fixture.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "fixtures.h"
+#include "resources/resources.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct Load {
+    const char* file;
+    int alphaValue, threshold;
+};
+const Load TableLoads[] = {
+    {"font.bmp", -1, 0}, {"morvash128.bmp", 250, 10}, {"tiskcolor128.bmp", 250, 0}};
+
+// Runs the test inside a folder of its own, as LoadTextures reads the working directory.
+class WorkingDirectory {
+  public:
+    explicit WorkingDirectory(const std::string& path) {
+        if (!getcwd(previous_, sizeof previous_)) previous_[0] = 0;
+        entered_ = chdir(path.c_str()) == 0;
+    }
+    ~WorkingDirectory() {
+        if (previous_[0] && chdir(previous_) != 0)
+            ADD_FAILURE() << "cannot return to " << previous_;
+    }
+    bool entered() const { return entered_; }
+
+  private:
+    char previous_[PATH_MAX];
+    bool entered_;
+};
+
+Bytes Expected(const Bytes& file, int alphaValue, int threshold) {
+    Bytes rgba(TextureImageBytes);
+    size_t length = file.size() > size_t(BmpPixelOffset) ? file.size() - BmpPixelOffset : 0;
+    DecodeBmpPixels(file.data() + (length ? BmpPixelOffset : 0), length, alphaValue, threshold,
+                    rgba.data());
+    return rgba;
+}
+
+Bytes TextureImage(GLuint name) {
+    Bytes rgba(TextureImageBytes, 0xAB);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+GLint Integer(GLenum what) {
+    GLint value = -1;
+    glGetIntegerv(what, &value);
+    return value;
+}
+
+GLint EnvMode() {
+    GLint mode = -1;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    return mode;
+}
+
+// Texture names generated around an action, to tell whether the action
+// generated one in between: the names come in steps the probe measures first.
+struct NameProbe {
+    GLuint step = 0;
+    std::vector<GLuint> kept;
+    GLuint Generate() {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        kept.push_back(name);
+        return name;
+    }
+    NameProbe() {
+        GLuint first = Generate();
+        step = Generate() - first;
+    }
+    ~NameProbe() { glDeleteTextures(GLsizei(kept.size()), kept.data()); }
+};
+
+class TexturesTest : public GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        Textures = TextureTable{};
+        // State unlike what a load leaves, so the test sees the load set it.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    void TearDown() override {
+        for (int i = 0; i < Textures.count; ++i)
+            if (Textures.names[i]) glDeleteTextures(1, &Textures.names[i]);
+        Textures = TextureTable{};
+        GLTest::TearDown();
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(TexturesTest, LoadTexturesUploadsTheThreeDecodedPicturesInTableOrder) {
+    for (const Load& load : TableLoads)
+        dir.Write(load.file, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + load.file));
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+
+    LoadTextures();
+
+    ASSERT_EQ(Textures.count, 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(TableLoads[i].file);
+        GLuint name = Textures.names[i];
+        ASSERT_NE(name, 0u);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(Textures.names[j], name);
+        EXPECT_TRUE(glIsTexture(name));
+    }
+    // The last load leaves its texture bound, the unpack alignment 1 and the
+    // environment GL_MODULATE, which the overlay relies on.
+    EXPECT_EQ(GLuint(Integer(GL_TEXTURE_BINDING_2D)), Textures.names[2]);
+    EXPECT_EQ(Integer(GL_UNPACK_ALIGNMENT), 1);
+    EXPECT_EQ(EnvMode(), GL_MODULATE);
+
+    for (int i = 0; i < 3; ++i) {
+        const Load& load = TableLoads[i];
+        SCOPED_TRACE(load.file);
+        Bytes file = ReadFileBytes(dir.path() + "/" + load.file);
+        Bytes image = TextureImage(Textures.names[i]);
+        EXPECT_TRUE(image == Expected(file, load.alphaValue, load.threshold));
+
+        GLint width = 0, height = 0, magFilter = 0, minFilter = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        EXPECT_EQ(width, 128);
+        EXPECT_EQ(height, 128);
+        EXPECT_EQ(magFilter, GL_LINEAR);
+        EXPECT_EQ(minFilter, GL_LINEAR);
+
+        // Each picture's alpha rule, checked on the texture itself.
+        int zero = 0, full = 0, other = 0;
+        for (size_t t = 0; t < image.size(); t += 4) {
+            int a = image[t + 3];
+            if (load.alphaValue < 0) {
+                ASSERT_EQ(a, (image[t] + image[t + 1] + image[t + 2]) / 3) << "texel " << t / 4;
+            } else {
+                zero += a == 0;
+                full += a == 250;
+                other += a != 0 && a != 250;
+            }
+        }
+        if (i == 1) {
+            EXPECT_GT(zero, 0) << "no holes for the stars";
+            EXPECT_GT(full, 0);
+        }
+        if (i == 2) {
+            EXPECT_EQ(full, BmpSide * BmpSide);
+        }
+        EXPECT_EQ(other, 0);
+    }
+}
+
+// A short file goes through the GL path with its missing bytes as -1.
+TEST_F(TexturesTest, HeaderOnlyFileGivesWhiteTexels) {
+    Bytes header(BmpPixelOffset, 0);
+    std::string path = dir.Write("short.bmp", header);
+    struct Case {
+        int alphaValue, threshold, alpha;
+    } cases[] = {{-1, 0, 255}, {250, 10, 0}};
+    for (const Case& c : cases) {
+        GLuint name = LoadBmpTexture(path.c_str(), c.alphaValue, c.threshold);
+        ASSERT_NE(name, 0u);
+        Bytes image = TextureImage(name);
+        glDeleteTextures(1, &name);
+        for (size_t t = 0; t < image.size(); t += 4)
+            ASSERT_TRUE(image[t] == 255 && image[t + 1] == 255 && image[t + 2] == 255 &&
+                        image[t + 3] == c.alpha)
+                << "texel " << t / 4 << " alpha value " << c.alphaValue;
+    }
+}
+
+// A missing file costs no texture name and leaves the GL state as it was.
+TEST_F(TexturesTest, MissingFileGivesZeroAndMakesNoGLCall) {
+    GLuint bound = 0;
+    glGenTextures(1, &bound);
+    glBindTexture(GL_TEXTURE_2D, bound);
+    const std::string missing = dir.path() + "/missing.bmp";
+
+    NameProbe probe;
+    ASSERT_NE(probe.step, 0u);
+    GLuint before = probe.Generate();
+    EXPECT_EQ(LoadBmpTexture(missing.c_str(), -1, 0), 0u);
+    EXPECT_EQ(probe.Generate(), before + probe.step) << "a texture name was generated";
+    EXPECT_EQ(GLuint(Integer(GL_TEXTURE_BINDING_2D)), bound);
+    EXPECT_EQ(Integer(GL_UNPACK_ALIGNMENT), 4);
+    EXPECT_EQ(EnvMode(), GL_REPLACE);
+
+    // And a file that does open does take the name (the probe above can tell).
+    std::string present = dir.Write("present.bmp", Bytes(100, 9));
+    before = probe.Generate();
+    GLuint loaded = LoadBmpTexture(present.c_str(), -1, 0);
+    EXPECT_EQ(loaded, before + probe.step);
+    EXPECT_EQ(probe.Generate(), loaded + probe.step);
+    glDeleteTextures(1, &loaded);
+    glDeleteTextures(1, &bound);
+}
+
+TEST_F(TexturesTest, AllFilesMissingStillFillsThreeEntries) {
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+    NameProbe probe;
+    GLuint before = probe.Generate();
+
+    LoadTextures();
+
+    EXPECT_EQ(Textures.count, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Textures.names[i], 0u) << "entry " << i;
+    EXPECT_EQ(probe.Generate(), before + probe.step) << "a texture name was generated";
+    EXPECT_EQ(Integer(GL_UNPACK_ALIGNMENT), 4);
+}
+
+// Only the middle picture present: the failed loads keep their places.
+TEST_F(TexturesTest, AMissingFileKeepsItsEntry) {
+    dir.Write("morvash128.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/morvash128.bmp"));
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+
+    LoadTextures();
+
+    ASSERT_EQ(Textures.count, 3);
+    EXPECT_EQ(Textures.names[0], 0u);
+    EXPECT_NE(Textures.names[1], 0u);
+    EXPECT_EQ(Textures.names[2], 0u);
+}
+
+// The table has room for ten: further loads stop there instead of writing past it.
+TEST_F(TexturesTest, LoadTexturesNeverOverfillsTheTable) {
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+    struct Case {
+        int countBefore, countAfter;
+    } cases[] = {{0, 3}, {3, 6}, {8, 10}, {10, 10}};
+    for (const Case& c : cases) {
+        Textures = TextureTable{};
+        for (uint32_t& name : Textures.names)
+            name = 77;
+        Textures.count = c.countBefore;
+        LoadTextures();
+        EXPECT_EQ(Textures.count, c.countAfter) << "from " << c.countBefore;
+        for (int i = 0; i < TextureTableCapacity; ++i)
+            EXPECT_EQ(Textures.names[i], i >= c.countBefore && i < c.countAfter ? 0u : 77u)
+                << "entry " << i << " from " << c.countBefore;
+    }
+    Textures = TextureTable{};
+}
+
+TEST_F(TexturesTest, ReleaseDeletesEveryLoadedTextureAndKeepsTheTable) {
+    for (const Load& load : TableLoads)
+        dir.Write(load.file, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + load.file));
+    {
+        WorkingDirectory inside(dir.path());
+        ASSERT_TRUE(inside.entered());
+        LoadTextures();
+    }
+    ASSERT_EQ(Textures.count, 3);
+    TextureTable before = Textures;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(glIsTexture(Textures.names[i]));
+
+    ReleaseTextures();
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(glIsTexture(before.names[i])) << "entry " << i;
+    EXPECT_EQ(Textures.count, 3);
+    EXPECT_EQ(std::memcmp(before.names, Textures.names, sizeof before.names), 0);
+    Textures = TextureTable{};
+}
+
+// With an empty table the release deletes nothing, even names left in the array.
+TEST_F(TexturesTest, ReleaseWithCountZeroDeletesNothing) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    unsigned char texel[4] = {1, 2, 3, 4};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    Textures.names[0] = name;
+    Textures.count = 0;
+
+    ReleaseTextures();
+
+    EXPECT_TRUE(glIsTexture(name));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteTextures(1, &name);
+}
