@@ -28,6 +28,11 @@ void DecodeBmpPixels(const unsigned char* pixels, size_t length, int alphaValue,
 // when the file cannot be opened.
 bool ReadBmpFile(const char* fileName, int alphaValue, int threshold, unsigned char* rgba);
 
+// A new RGBA texture of the file, left bound with unpack alignment 1 and the
+// environment GL_MODULATE; 0, with no GL call at all, when the file cannot be opened.
 uint32_t LoadBmpTexture(const char* fileName, int alphaValue, int threshold);
+// Appends "font.bmp", "morvash128.bmp" and "tiskcolor128.bmp" from the working
+// directory, a 0 for each that fails; stops at the table's capacity.
 void LoadTextures();
+// Deletes the table's textures; count and names are left as they are.
 void ReleaseTextures();
