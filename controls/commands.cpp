@@ -23,72 +23,64 @@ static const int LastPolyMode = 2;
 static const float EscapeFadeLevel = 0.999f;
 static const int ResetOscillatorCount = 60;
 
-static const char* const SpeedLight = "Light Rotate Speed: %4.2f\n";
-static const char* const SpeedMovement = "Movement Speed: %4.2f\n";
-static const char* const SpeedRotate = "Rotate Speed: %4.2f\n";
-static const char* const SizeObject = "Object Size: %4.2f\n";
+static const char* const LightFormat = "Light Rotate Speed: %4.2f\n";
+static const char* const MovementFormat = "Movement Speed: %4.2f\n";
+static const char* const RotateFormat = "Rotate Speed: %4.2f\n";
+static const char* const SizeFormat = "Object Size: %4.2f\n";
 static const char* const FovFormat = "FOV: %3.0f Degrees\n";
 static const char* const CameraFormat = "CameraZ: %4.2f\n";
-static const char* const SpeedMain = "Main Speed: %4.2f\n";
+static const char* const MainFormat = "Main Speed: %4.2f\n";
 static const char* const BumpFormat = "ArrowY: %4.2f\n";
 
 using E = KeyEffect;
 using M = MessageForm;
 static SceneSettings& S = Settings;
+static const double Down = DecreaseFactor, Up = IncreaseFactor;
 
 // Toggle texts are listed by the new value: off first, then on.
+// clang-format off
 static const KeyCommand KeyTable[] = {
-    {27, E::Escape, nullptr, nullptr, 0, M::None, {}},
-    {' ', E::Toggle, nullptr, &S.clearEachFrame, 0, M::None, {}},
-    {'(', E::Scale, &S.lightRotateSpeed, nullptr, DecreaseFactor, M::Double, {SpeedLight}},
-    {')', E::Scale, &S.lightRotateSpeed, nullptr, IncreaseFactor, M::Double, {SpeedLight}},
-    {'+', E::Scale, &S.movementSpeed, nullptr, IncreaseFactor, M::Double, {SpeedMovement}},
-    {',', E::Fov, nullptr, nullptr, FovStep, M::Double, {FovFormat}},
-    {'-', E::Scale, &S.rotateSpeed, nullptr, DecreaseFactor, M::Double, {SpeedRotate}},
-    {'.', E::Fov, nullptr, nullptr, -FovStep, M::Double, {FovFormat}},
-    {'/', E::Help, nullptr, &HelpShown, 0, M::None, {}},
-    {'?', E::Help, nullptr, &HelpShown, 0, M::None, {}},
-    {'=', E::Scale, &S.rotateSpeed, nullptr, IncreaseFactor, M::Double, {SpeedRotate}},
-    {'C',
-     E::Toggle,
-     nullptr,
-     &S.fpsClock,
-     0,
-     M::Text,
-     {"Frame/Second Clock Off", "Frame/Second Clock On"}},
-    {'F', E::FullScreen, nullptr, &AppFullScreen, 0, M::None, {}},
-    {'L', E::Letterbox, nullptr, nullptr, 0, M::Int, {"Letterbox: %d"}},
-    {'P',
-     E::Toggle,
-     nullptr,
-     &MotionPaused,
-     0,
-     M::Text,
-     {"Continue Camera Motion", "Pause Camera Motion"}},
-    {'R', E::Reset, nullptr, nullptr, 0, M::Text, {"Reset"}},
-    {'S', E::Toggle, nullptr, &S.spotLights, 0, M::Text, {"SpotLights Off", "SpotLights On"}},
-    {'T', E::Toggle, nullptr, &S.textures, 0, M::Text, {"Textures Off", "Textures On"}},
-    {'U', E::Toggle, nullptr, &S.universe, 0, M::Text, {"Universe Off", "Universe On"}},
-    {'W',
-     E::PolyMode,
-     nullptr,
-     nullptr,
-     0,
-     M::Text,
-     {"PolyMode 1/3: Polygons", "PolyMode 2/3: Lines", "PolyMode 3/3: Points"}},
-    {'[', E::Scale, &S.objectSize, nullptr, DecreaseFactor, M::Double, {SizeObject}},
-    {']', E::Scale, &S.objectSize, nullptr, IncreaseFactor, M::Double, {SizeObject}},
-    {'_', E::Scale, &S.movementSpeed, nullptr, DecreaseFactor, M::Double, {SpeedMovement}},
-    {'{', E::Shift, &S.cameraZ, nullptr, -CameraStep, M::Double, {CameraFormat}},
-    {'}', E::Shift, &S.cameraZ, nullptr, CameraStep, M::Double, {CameraFormat}},
+    //    effect         value                flag               amount       message
+    {27,  E::Escape,     nullptr,             nullptr,           0,           M::None,   {}},
+    {' ', E::Toggle,     nullptr,             &S.clearEachFrame, 0,           M::None,   {}},
+    {'(', E::Scale,      &S.lightRotateSpeed, nullptr,           Down,        M::Double, {LightFormat}},
+    {')', E::Scale,      &S.lightRotateSpeed, nullptr,           Up,          M::Double, {LightFormat}},
+    {'+', E::Scale,      &S.movementSpeed,    nullptr,           Up,          M::Double, {MovementFormat}},
+    {',', E::Fov,        nullptr,             nullptr,           FovStep,     M::Double, {FovFormat}},
+    {'-', E::Scale,      &S.rotateSpeed,      nullptr,           Down,        M::Double, {RotateFormat}},
+    {'.', E::Fov,        nullptr,             nullptr,           -FovStep,    M::Double, {FovFormat}},
+    {'/', E::Help,       nullptr,             &HelpShown,        0,           M::None,   {}},
+    {'?', E::Help,       nullptr,             &HelpShown,        0,           M::None,   {}},
+    {'=', E::Scale,      &S.rotateSpeed,      nullptr,           Up,          M::Double, {RotateFormat}},
+    {'C', E::Toggle,     nullptr,             &S.fpsClock,       0,           M::Text,
+        {"Frame/Second Clock Off", "Frame/Second Clock On"}},
+    {'F', E::FullScreen, nullptr,             &AppFullScreen,    0,           M::None,   {}},
+    {'L', E::Letterbox,  nullptr,             nullptr,           0,           M::Int,    {"Letterbox: %d"}},
+    {'P', E::Toggle,     nullptr,             &MotionPaused,     0,           M::Text,
+        {"Continue Camera Motion", "Pause Camera Motion"}},
+    {'R', E::Reset,      nullptr,             nullptr,           0,           M::Text,   {"Reset"}},
+    {'S', E::Toggle,     nullptr,             &S.spotLights,     0,           M::Text,
+        {"SpotLights Off", "SpotLights On"}},
+    {'T', E::Toggle,     nullptr,             &S.textures,       0,           M::Text,
+        {"Textures Off", "Textures On"}},
+    {'U', E::Toggle,     nullptr,             &S.universe,       0,           M::Text,
+        {"Universe Off", "Universe On"}},
+    {'W', E::PolyMode,   nullptr,             nullptr,           0,           M::Text,
+        {"PolyMode 1/3: Polygons", "PolyMode 2/3: Lines", "PolyMode 3/3: Points"}},
+    {'[', E::Scale,      &S.objectSize,       nullptr,           Down,        M::Double, {SizeFormat}},
+    {']', E::Scale,      &S.objectSize,       nullptr,           Up,          M::Double, {SizeFormat}},
+    {'_', E::Scale,      &S.movementSpeed,    nullptr,           Down,        M::Double, {MovementFormat}},
+    {'{', E::Shift,      &S.cameraZ,          nullptr,           -CameraStep, M::Double, {CameraFormat}},
+    {'}', E::Shift,      &S.cameraZ,          nullptr,           CameraStep,  M::Double, {CameraFormat}},
 };
 
 static const KeyCommand SpecialKeyTable[] = {
-    {GLUT_KEY_LEFT, E::Scale, &S.mainSpeed, nullptr, DecreaseFactor, M::Double, {SpeedMain}},
-    {GLUT_KEY_UP, E::Scale, &S.arrowY, nullptr, IncreaseFactor, M::Double, {BumpFormat}},
-    {GLUT_KEY_RIGHT, E::Scale, &S.mainSpeed, nullptr, IncreaseFactor, M::Double, {SpeedMain}},
-    {GLUT_KEY_DOWN, E::Scale, &S.arrowY, nullptr, DecreaseFactor, M::Double, {BumpFormat}},
+    {GLUT_KEY_LEFT,  E::Scale, &S.mainSpeed, nullptr, Down, M::Double, {MainFormat}},
+    {GLUT_KEY_UP,    E::Scale, &S.arrowY,    nullptr, Up,   M::Double, {BumpFormat}},
+    {GLUT_KEY_RIGHT, E::Scale, &S.mainSpeed, nullptr, Up,   M::Double, {MainFormat}},
+    {GLUT_KEY_DOWN,  E::Scale, &S.arrowY,    nullptr, Down, M::Double, {BumpFormat}},
 };
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Pure steps
