@@ -13,7 +13,7 @@
 int LetterboxStep = 0;
 int AppFullScreen = 1; // Init starts in full screen
 
-static const double CameraStep = 0.1;
+static const double ZStep = 0.1; // of cameraZ
 static const int FovStep = 2;
 static const int NarrowestFov = 10;
 static const int WidestFov = 178;
@@ -23,14 +23,15 @@ static const int LastPolyMode = 2;
 static const float EscapeFadeLevel = 0.999f;
 static const int ResetOscillatorCount = 60;
 
-static const char* const LightFormat = "Light Rotate Speed: %4.2f\n";
-static const char* const MovementFormat = "Movement Speed: %4.2f\n";
-static const char* const RotateFormat = "Rotate Speed: %4.2f\n";
-static const char* const SizeFormat = "Object Size: %4.2f\n";
-static const char* const FovFormat = "FOV: %3.0f Degrees\n";
-static const char* const CameraFormat = "CameraZ: %4.2f\n";
-static const char* const MainFormat = "Main Speed: %4.2f\n";
-static const char* const BumpFormat = "ArrowY: %4.2f\n";
+static const char* const LightText = "Light Rotate Speed: %4.2f\n";
+static const char* const MoveText = "Movement Speed: %4.2f\n";
+static const char* const RotateText = "Rotate Speed: %4.2f\n";
+static const char* const SizeText = "Object Size: %4.2f\n";
+static const char* const FovText = "FOV: %3.0f Degrees\n";
+static const char* const CameraText = "CameraZ: %4.2f\n";
+static const char* const MainText = "Main Speed: %4.2f\n";
+static const char* const BumpText = "ArrowY: %4.2f\n";
+static const char* const BoxText = "Letterbox: %d";
 
 using E = KeyEffect;
 using M = MessageForm;
@@ -40,45 +41,45 @@ static const double Down = DecreaseFactor, Up = IncreaseFactor;
 // Toggle texts are listed by the new value: off first, then on.
 // clang-format off
 static const KeyCommand KeyTable[] = {
-    //    effect         value                flag               amount       message
-    {27,  E::Escape,     nullptr,             nullptr,           0,           M::None,   {}},
-    {' ', E::Toggle,     nullptr,             &S.clearEachFrame, 0,           M::None,   {}},
-    {'(', E::Scale,      &S.lightRotateSpeed, nullptr,           Down,        M::Double, {LightFormat}},
-    {')', E::Scale,      &S.lightRotateSpeed, nullptr,           Up,          M::Double, {LightFormat}},
-    {'+', E::Scale,      &S.movementSpeed,    nullptr,           Up,          M::Double, {MovementFormat}},
-    {',', E::Fov,        nullptr,             nullptr,           FovStep,     M::Double, {FovFormat}},
-    {'-', E::Scale,      &S.rotateSpeed,      nullptr,           Down,        M::Double, {RotateFormat}},
-    {'.', E::Fov,        nullptr,             nullptr,           -FovStep,    M::Double, {FovFormat}},
-    {'/', E::Help,       nullptr,             &HelpShown,        0,           M::None,   {}},
-    {'?', E::Help,       nullptr,             &HelpShown,        0,           M::None,   {}},
-    {'=', E::Scale,      &S.rotateSpeed,      nullptr,           Up,          M::Double, {RotateFormat}},
-    {'C', E::Toggle,     nullptr,             &S.fpsClock,       0,           M::Text,
+    //    effect         value                flag               amount    message
+    {27,  E::Escape,     nullptr,             nullptr,           0,        M::None,   {}},
+    {' ', E::Toggle,     nullptr,             &S.clearEachFrame, 0,        M::None,   {}},
+    {'(', E::Scale,      &S.lightRotateSpeed, nullptr,           Down,     M::Double, {LightText}},
+    {')', E::Scale,      &S.lightRotateSpeed, nullptr,           Up,       M::Double, {LightText}},
+    {'+', E::Scale,      &S.movementSpeed,    nullptr,           Up,       M::Double, {MoveText}},
+    {',', E::Fov,        nullptr,             nullptr,           FovStep,  M::Double, {FovText}},
+    {'-', E::Scale,      &S.rotateSpeed,      nullptr,           Down,     M::Double, {RotateText}},
+    {'.', E::Fov,        nullptr,             nullptr,           -FovStep, M::Double, {FovText}},
+    {'/', E::Help,       nullptr,             &HelpShown,        0,        M::None,   {}},
+    {'?', E::Help,       nullptr,             &HelpShown,        0,        M::None,   {}},
+    {'=', E::Scale,      &S.rotateSpeed,      nullptr,           Up,       M::Double, {RotateText}},
+    {'C', E::Toggle,     nullptr,             &S.fpsClock,       0,        M::Text,
         {"Frame/Second Clock Off", "Frame/Second Clock On"}},
-    {'F', E::FullScreen, nullptr,             &AppFullScreen,    0,           M::None,   {}},
-    {'L', E::Letterbox,  nullptr,             nullptr,           0,           M::Int,    {"Letterbox: %d"}},
-    {'P', E::Toggle,     nullptr,             &MotionPaused,     0,           M::Text,
+    {'F', E::FullScreen, nullptr,             &AppFullScreen,    0,        M::None,   {}},
+    {'L', E::Letterbox,  nullptr,             nullptr,           0,        M::Int,    {BoxText}},
+    {'P', E::Toggle,     nullptr,             &MotionPaused,     0,        M::Text,
         {"Continue Camera Motion", "Pause Camera Motion"}},
-    {'R', E::Reset,      nullptr,             nullptr,           0,           M::Text,   {"Reset"}},
-    {'S', E::Toggle,     nullptr,             &S.spotLights,     0,           M::Text,
+    {'R', E::Reset,      nullptr,             nullptr,           0,        M::Text,   {"Reset"}},
+    {'S', E::Toggle,     nullptr,             &S.spotLights,     0,        M::Text,
         {"SpotLights Off", "SpotLights On"}},
-    {'T', E::Toggle,     nullptr,             &S.textures,       0,           M::Text,
+    {'T', E::Toggle,     nullptr,             &S.textures,       0,        M::Text,
         {"Textures Off", "Textures On"}},
-    {'U', E::Toggle,     nullptr,             &S.universe,       0,           M::Text,
+    {'U', E::Toggle,     nullptr,             &S.universe,       0,        M::Text,
         {"Universe Off", "Universe On"}},
-    {'W', E::PolyMode,   nullptr,             nullptr,           0,           M::Text,
+    {'W', E::PolyMode,   nullptr,             nullptr,           0,        M::Text,
         {"PolyMode 1/3: Polygons", "PolyMode 2/3: Lines", "PolyMode 3/3: Points"}},
-    {'[', E::Scale,      &S.objectSize,       nullptr,           Down,        M::Double, {SizeFormat}},
-    {']', E::Scale,      &S.objectSize,       nullptr,           Up,          M::Double, {SizeFormat}},
-    {'_', E::Scale,      &S.movementSpeed,    nullptr,           Down,        M::Double, {MovementFormat}},
-    {'{', E::Shift,      &S.cameraZ,          nullptr,           -CameraStep, M::Double, {CameraFormat}},
-    {'}', E::Shift,      &S.cameraZ,          nullptr,           CameraStep,  M::Double, {CameraFormat}},
+    {'[', E::Scale,      &S.objectSize,       nullptr,           Down,     M::Double, {SizeText}},
+    {']', E::Scale,      &S.objectSize,       nullptr,           Up,       M::Double, {SizeText}},
+    {'_', E::Scale,      &S.movementSpeed,    nullptr,           Down,     M::Double, {MoveText}},
+    {'{', E::Shift,      &S.cameraZ,          nullptr,           -ZStep,   M::Double, {CameraText}},
+    {'}', E::Shift,      &S.cameraZ,          nullptr,           ZStep,    M::Double, {CameraText}},
 };
 
 static const KeyCommand SpecialKeyTable[] = {
-    {GLUT_KEY_LEFT,  E::Scale, &S.mainSpeed, nullptr, Down, M::Double, {MainFormat}},
-    {GLUT_KEY_UP,    E::Scale, &S.arrowY,    nullptr, Up,   M::Double, {BumpFormat}},
-    {GLUT_KEY_RIGHT, E::Scale, &S.mainSpeed, nullptr, Up,   M::Double, {MainFormat}},
-    {GLUT_KEY_DOWN,  E::Scale, &S.arrowY,    nullptr, Down, M::Double, {BumpFormat}},
+    {GLUT_KEY_LEFT,  E::Scale, &S.mainSpeed, nullptr, Down, M::Double, {MainText}},
+    {GLUT_KEY_UP,    E::Scale, &S.arrowY,    nullptr, Up,   M::Double, {BumpText}},
+    {GLUT_KEY_RIGHT, E::Scale, &S.mainSpeed, nullptr, Up,   M::Double, {MainText}},
+    {GLUT_KEY_DOWN,  E::Scale, &S.arrowY,    nullptr, Down, M::Double, {BumpText}},
 };
 // clang-format on
 
