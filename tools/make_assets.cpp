@@ -91,7 +91,8 @@ constexpr int PixelsPerEmX = 11;
 constexpr int PixelsPerEmY = 13;
 constexpr int BaselineRow = InkTop + 11;
 
-// Antialiased coverage, lifted by this power, keeps stems solid and edges soft,
+// FreeType's autohinter snaps stems to whole texels; antialiased coverage,
+// lifted by this power, keeps those stems solid and the edges soft,
 // so glyphs stay bold at 18 pixels and smooth when linear filtering magnifies
 // them to 80; the hard edges of a 1-bit rendering turn to stairs there.
 constexpr double CoverageGamma = 0.6;
