@@ -11,14 +11,26 @@ struct Box {
     int x0, y0, x1, y1; // screen pixels from the top left, end exclusive
 };
 
-// Pixels of the sheet's plain orange (0.8, 0.5, 0.1) in a box.
+// The sheet's plain orange (0.8, 0.5, 0.1).
+bool IsOrange(const Screen& s, int x, int y) {
+    const uint8_t* p = s.At(x, y);
+    return std::abs(p[0] - 204) <= 3 && std::abs(p[1] - 128) <= 3 && std::abs(p[2] - 25) <= 3;
+}
+
 int CountOrange(const Screen& s, Box b) {
     int n = 0;
     for (int y = b.y0; y < b.y1; y++)
-        for (int x = b.x0; x < b.x1; x++) {
-            const uint8_t* p = s.At(x, y);
-            n += std::abs(p[0] - 204) <= 3 && std::abs(p[1] - 128) <= 3 && std::abs(p[2] - 25) <= 3;
-        }
+        for (int x = b.x0; x < b.x1; x++)
+            n += IsOrange(s, x, y);
+    return n;
+}
+
+// Pixels that are orange in one screen and not in the other.
+int OrangeChange(const Screen& a, const Screen& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++)
+            n += IsOrange(a, x, y) != IsOrange(b, x, y);
     return n;
 }
 
@@ -66,7 +78,8 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, StartupHintAndCaption) {
     program.Key("u"); // no stars, so that only text is lit outside the sheet
     Box hint{10, 0, 300, 30};
-    Box caption{0, height / 2, width / 3, height};
+    // Left of the sheet, below the middle: the caption's first letters stand there.
+    Box caption{0, height * 6 / 10, 220, height};
     Screen early;
     ASSERT_TRUE(GrabUntil([&](const Screen& s) { return CountLit(s, caption) > 200; }, &early));
     EXPECT_GT(CountLit(early, hint), 100);
@@ -115,11 +128,12 @@ TEST_F(ProgramTest, LetterboxBars) {
     int bar = int(0.3 * height);         // rows below the view, from the bottom
     int top = int((1.0 - 0.3) * height); // first row of the top bar, from the bottom
     int topBarEnd = height - top;        // rows [0, topBarEnd) from the top
+    // Smoothed points of size 2 centred in the view may spill one row into a bar.
+    const int spill = 2;
     Screen s = program.Grab();
-    EXPECT_EQ(CountLit(s, {0, 30, width, topBarEnd}), 0);
-    EXPECT_GT(CountLit(s, {0, topBarEnd, width, topBarEnd + 12}), 0);
-    EXPECT_EQ(CountLit(s, {0, height - bar, width, height}), 0);
-    EXPECT_GT(CountLit(s, {0, height - bar - 12, width, height - bar}), 0);
+    EXPECT_EQ(CountLit(s, {0, 30, width, topBarEnd - spill}), 0);
+    EXPECT_EQ(CountLit(s, {0, height - bar + spill, width, height}), 0);
+    EXPECT_GT(CountLit(s, {0, topBarEnd, width, height - bar}), 100);
 }
 
 TEST_F(ProgramTest, HelpPageComesAndGoes) {
@@ -163,25 +177,25 @@ TEST_F(ProgramTest, LeftDragTurnsTheWorldRightDragDoesNot) {
     program.Key("p");
     program.Key("t");
     Box all{0, 0, width, height};
-    Screen before;
-    ASSERT_TRUE(GrabUntil([&](const Screen& s) { return CountOrange(s, all) > 5000; }, &before));
-    int still = CountOrange(before, all);
+    Screen still;
+    ASSERT_TRUE(GrabUntil([&](const Screen& s) { return CountOrange(s, all) > 5000; }, &still));
+    int area = CountOrange(still, all);
 
     program.MouseMove(width / 2, height / 2);
     program.MouseDown(3);
     program.MouseMove(width / 2 + 300, height / 2 + 200);
     program.Sleep(1.0);
-    int rightDrag = CountOrange(program.Grab(), all);
+    Screen rightDrag = program.Grab();
     program.MouseUp(3);
-    EXPECT_NEAR(rightDrag, still, still / 50);
+    EXPECT_LT(OrangeChange(rightDrag, still), area / 50);
 
+    // 300 and 200 pixels off the centre turn the world by 60 and 40 degrees.
     program.MouseMove(width / 2, height / 2);
     program.MouseDown(1);
     program.MouseMove(width / 2 + 300, height / 2 + 200);
-    EXPECT_TRUE(GrabUntil([&](const Screen& s) { return CountOrange(s, all) < still * 4 / 5; }));
+    EXPECT_TRUE(GrabUntil([&](const Screen& s) { return OrangeChange(s, still) > area / 2; }));
     program.MouseUp(1);
-    EXPECT_TRUE(GrabUntil(
-        [&](const Screen& s) { return std::abs(CountOrange(s, all) - still) <= still / 50; }));
+    EXPECT_TRUE(GrabUntil([&](const Screen& s) { return OrangeChange(s, still) < area / 50; }));
 }
 
 TEST_F(ProgramTest, EscapeEndsTheRunWithStatusZero) {

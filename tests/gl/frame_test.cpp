@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <GL/freeglut.h>
+
 #include "fixtures.h"
 #include "gl_fixture.h"
 
