@@ -4,15 +4,15 @@
 // without a window manager it then restores the size the window had before
 // full screen, which overrides a glutReshapeWindow asked for in the same
 // callback (the first F would give 640 x 480). So the windowed size is owed
-// from the F key until the window has it: a short GLUT timer asks again once
-// the leave has taken effect. Only that transition owes it; a window the
-// viewer resizes by hand later keeps its size.
+// from the F key: a short GLUT timer asks again once the leave has taken
+// effect. Only that transition owes it; a window the viewer resizes by hand
+// later keeps its size.
 #include <GL/freeglut.h> // GLUT_FULL_SCREEN
 
 #include "controls/controls.h"
 
 static const unsigned int RetryMilliseconds = 10;
-static const int MostRetries = 200; // about two seconds, then the debt is dropped
+static const int MostRetries = 200; // about two seconds of waiting for the leave
 
 static int SizeOwed = 0;
 static int Retries = 0;
@@ -28,18 +28,21 @@ bool WindowedSizeOwed() {
     return SizeOwed != 0;
 }
 
+// Waits for the leave to take effect, then asks once more: freeglut has sent
+// its restore by then, so this request is the last word. Asking only once
+// keeps a size the viewer gives the window by hand right afterwards.
 static void PayWindowedSize(int) {
     TimerArmed = 0;
     if (!SizeOwed) return;
     WindowSizeStep step = NextWindowSizeStep(glutGet(GLUT_FULL_SCREEN), glutGet(GLUT_WINDOW_WIDTH),
                                              glutGet(GLUT_WINDOW_HEIGHT));
-    if (step == WindowSizeStep::Settled || ++Retries > MostRetries) {
-        SizeOwed = 0;
+    if (step == WindowSizeStep::Wait && ++Retries <= MostRetries) {
+        TimerArmed = 1;
+        glutTimerFunc(RetryMilliseconds, PayWindowedSize, 0);
         return;
     }
     if (step == WindowSizeStep::Request) glutReshapeWindow(WindowedSize, WindowedSize);
-    TimerArmed = 1;
-    glutTimerFunc(RetryMilliseconds, PayWindowedSize, 0);
+    SizeOwed = 0;
 }
 
 void ApplyWindowMode() {

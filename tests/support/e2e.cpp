@@ -85,7 +85,7 @@ bool Screen::SavePng(const std::string& path) const {
     return bool(file);
 }
 
-Program::Program(bool withAssets) {
+Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
     char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
     folder_ = mkdtemp(pattern) ? pattern : "";
     std::error_code missing; // a missing asset shows in what the tests see
@@ -93,12 +93,18 @@ Program::Program(bool withAssets) {
         for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
             fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder_) / name, missing);
     std::string out = folder_ + "/stdout.txt";
+    std::vector<std::string> command = wrapper;
+    command.push_back(ONDREL_BINARY);
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(folder_.c_str()) != 0) _exit(127);
         int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
-        execl(ONDREL_BINARY, ONDREL_BINARY, static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
 }

@@ -37,8 +37,9 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 
 class Program {
   public:
-    // withAssets false starts the program in a folder without the BMP files.
-    explicit Program(bool withAssets = true);
+    // withAssets false starts the program in a folder without the BMP files;
+    // wrapper is a command line the program runs under (a tracer, say).
+    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {});
     ~Program(); // kills the process if it still runs, removes the folder
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
