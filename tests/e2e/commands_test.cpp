@@ -14,6 +14,10 @@ TEST(Commands, FullScreenKeySwitchesBetweenFullScreenAnd512) {
 
     program.Key("f");
     EXPECT_TRUE(program.WaitForSize(512, 512));
+    // ... and stays so: freeglut's own restore of the old size comes first.
+    program.Sleep(1.0);
+    EXPECT_EQ(program.Geometry().width, 512);
+    EXPECT_EQ(program.Geometry().height, 512);
     program.Key("F");
     EXPECT_TRUE(program.WaitForSize(screen.width, screen.height));
     WindowGeometry full = program.Geometry();
@@ -24,6 +28,8 @@ TEST(Commands, FullScreenKeySwitchesBetweenFullScreenAnd512) {
     // by hand stands.
     program.Key("f");
     ASSERT_TRUE(program.WaitForSize(512, 512));
+    program.Sleep(1.0); // let the leave from full screen run its course
+    ASSERT_EQ(program.Geometry().width, 512);
     RunCommand("xdotool search --onlyvisible --name '^Quorvane$' windowsize %1 700 600");
     EXPECT_TRUE(program.WaitForSize(700, 600));
     program.Sleep(1.0);

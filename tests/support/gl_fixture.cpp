@@ -28,7 +28,11 @@ bool HasSize(int width, int height) {
 bool ResizeTestWindow(int width, int height) {
     if (HasSize(width, height)) return true;
     glutReshapeWindow(width, height);
-    return PumpUntil(HasSize, width, height);
+    if (!PumpUntil(HasSize, width, height))
+        return false;
+    // Mesa resizes the back buffer at the next swap.
+    glutSwapBuffers();
+    return true;
 }
 
 void GLTest::SetUp() {
