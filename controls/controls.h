@@ -45,6 +45,7 @@ extern int FrameCounter;
 extern int FramesPerSecond;
 extern double NextRateSecond;
 
+void SetDefaultSettings(SceneSettings& settings); // the settings part of the reset, no GL
 void ResetParameters();
 
 // Input commands (registered by Init).

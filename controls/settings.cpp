@@ -22,26 +22,30 @@ double NextRateSecond = 1.0;
 
 SceneSettings::~SceneSettings() {}
 
+void SetDefaultSettings(SceneSettings& settings) {
+    settings.fov = 130;
+    settings.letterbox = 0;
+    settings.universe = 1;
+    settings.clearEachFrame = 1;
+    settings.spotLights = 0;
+    settings.textures = 1;
+    settings.polyMode = 0;
+    settings.option = 0;
+    settings.fpsClock = 0;
+    settings.rotateSpeed = 1.0f;
+    settings.movementSpeed = 1.0f;
+    settings.cameraZ = 0.8f;
+    settings.objectSize = 1.0f;
+    settings.mainSpeed = 1.0f;
+    settings.arrowY = 0.6f;
+    settings.lightRotateSpeed = 1.0f;
+}
+
 void ResetParameters() {
     SeedRandom(FrameClock);
     glClearColor(0, 0, 0, 1);
 
-    Settings.fov = 130;
-    Settings.letterbox = 0;
-    Settings.universe = 1;
-    Settings.clearEachFrame = 1;
-    Settings.spotLights = 0;
-    Settings.textures = 1;
-    Settings.polyMode = 0;
-    Settings.option = 0;
-    Settings.fpsClock = 0;
-    Settings.rotateSpeed = 1.0f;
-    Settings.movementSpeed = 1.0f;
-    Settings.cameraZ = 0.8f;
-    Settings.objectSize = 1.0f;
-    Settings.mainSpeed = 1.0f;
-    Settings.arrowY = 0.6f;
-    Settings.lightRotateSpeed = 1.0f;
+    SetDefaultSettings(Settings);
 
     // Calls off an exit countdown under way, and resumes paused motion.
     FadeLevel = 1.0f;

@@ -1,6 +1,8 @@
 // Small helpers shared by the tests: byte files in a temporary folder.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,3 +21,8 @@ class TempDir {
 };
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
+
+// How many numbers `call` draws from the random generator: the four draws
+// after it are looked up in the sequence replayed from the same seed.
+// -1 when they are not within the first `horizon` draws.
+int DrawsTaken(uint32_t seed, const std::function<void()>& call, int horizon = 40000);

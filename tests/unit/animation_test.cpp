@@ -5,27 +5,12 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
+
 #include "animation/animation.h"
 #include "controls/controls.h"
 
 namespace {
-
-// How many draws a call takes: the four draws after it are found in the
-// replayed sequence from the same seed.
-int DrawsTaken(uint32_t seed, const std::function<void()>& call) {
-    SeedRandom(seed);
-    call();
-    int after[4];
-    for (int& d : after)
-        d = RandomDraw();
-    SeedRandom(seed);
-    std::vector<int> sequence(2000);
-    for (int& d : sequence)
-        d = RandomDraw();
-    for (size_t n = 0; n + 4 <= sequence.size(); n++)
-        if (std::equal(after, after + 4, sequence.begin() + long(n))) return int(n);
-    return -1;
-}
 
 SceneSettings& Defaults() {
     static SceneSettings settings;

@@ -14,24 +14,9 @@
 
 namespace {
 
-// The state after Init, set by hand: ResetParameters would need a GL context.
+// The state after Init, without the GL part of the reset.
 void FreshState() {
-    Settings.fov = 130;
-    Settings.letterbox = 0;
-    Settings.universe = 1;
-    Settings.clearEachFrame = 1;
-    Settings.spotLights = 0;
-    Settings.textures = 1;
-    Settings.polyMode = 0;
-    Settings.option = 0;
-    Settings.fpsClock = 0;
-    Settings.rotateSpeed = 1.0f;
-    Settings.movementSpeed = 1.0f;
-    Settings.cameraZ = 0.8f;
-    Settings.objectSize = 1.0f;
-    Settings.mainSpeed = 1.0f;
-    Settings.arrowY = 0.6f;
-    Settings.lightRotateSpeed = 1.0f;
+    SetDefaultSettings(Settings);
     LetterboxStep = 0;
     AppFullScreen = 1;
     MotionPaused = 0;

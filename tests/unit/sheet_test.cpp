@@ -4,6 +4,8 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
+
 #include "animation/animation.h"
 #include "controls/controls.h"
 #include "scene/scene.h"
@@ -21,22 +23,6 @@ double MaxAbsHeight() {
         for (const SheetVertex& vertex : column)
             most = std::max(most, double(std::fabs(vertex.z)));
     return most;
-}
-
-// How many draws `call` takes, found by replaying the sequence from the seed.
-template <typename Call> int DrawsTaken(uint32_t seed, Call call) {
-    SeedRandom(seed);
-    call();
-    int after[4];
-    for (int& d : after)
-        d = RandomDraw();
-    SeedRandom(seed);
-    std::vector<int> sequence(20000);
-    for (int& d : sequence)
-        d = RandomDraw();
-    for (size_t n = 0; n + 4 <= sequence.size(); n++)
-        if (std::equal(after, after + 4, sequence.begin() + long(n))) return int(n);
-    return -1;
 }
 
 } // namespace

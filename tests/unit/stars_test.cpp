@@ -5,26 +5,12 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
+
 #include "animation/animation.h"
 #include "scene/scene.h"
 
 namespace {
-
-// How many draws `call` takes, found by replaying the sequence from the seed.
-template <typename Call> int DrawsTaken(uint32_t seed, Call call) {
-    SeedRandom(seed);
-    call();
-    int after[4];
-    for (int& d : after)
-        d = RandomDraw();
-    SeedRandom(seed);
-    std::vector<int> sequence(40000);
-    for (int& d : sequence)
-        d = RandomDraw();
-    for (size_t n = 0; n + 4 <= sequence.size(); n++)
-        if (std::equal(after, after + 4, sequence.begin() + long(n))) return int(n);
-    return -1;
-}
 
 bool Outside(const Star& s, double bound) {
     return std::fabs(s.x) >= bound || std::fabs(s.y) >= bound || std::fabs(s.z) >= bound;
