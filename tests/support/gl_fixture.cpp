@@ -28,8 +28,7 @@ bool HasSize(int width, int height) {
 bool ResizeTestWindow(int width, int height) {
     if (HasSize(width, height)) return true;
     glutReshapeWindow(width, height);
-    if (!PumpUntil(HasSize, width, height))
-        return false;
+    if (!PumpUntil(HasSize, width, height)) return false;
     // Mesa resizes the back buffer at the next swap.
     glutSwapBuffers();
     return true;
