@@ -102,14 +102,18 @@ class TexturesTest : public GLTest {
         Textures = TextureTable{};
         GLTest::TearDown();
     }
+    // The three committed pictures, into the test's folder.
+    void CopyCommittedPictures() {
+        for (const Load& load : TableLoads)
+            dir.Write(load.file, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + load.file));
+    }
     TempDir dir;
 };
 
 } // namespace
 
 TEST_F(TexturesTest, LoadTexturesUploadsTheThreeDecodedPicturesInTableOrder) {
-    for (const Load& load : TableLoads)
-        dir.Write(load.file, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + load.file));
+    CopyCommittedPictures();
     WorkingDirectory inside(dir.path());
     ASSERT_TRUE(inside.entered());
 
@@ -266,8 +270,7 @@ TEST_F(TexturesTest, LoadTexturesNeverOverfillsTheTable) {
 }
 
 TEST_F(TexturesTest, ReleaseDeletesEveryLoadedTextureAndKeepsTheTable) {
-    for (const Load& load : TableLoads)
-        dir.Write(load.file, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + load.file));
+    CopyCommittedPictures();
     {
         WorkingDirectory inside(dir.path());
         ASSERT_TRUE(inside.entered());
