@@ -21,6 +21,8 @@ uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
 
 // The shell.
 int RunShell(int argc, char** argv); // the body of main; does not return
+// Start-up up to Init: GLUT, the window, the shell's callbacks, the clock's start.
+void StartShell(int* argc, char** argv);
 [[noreturn]] void Quit();
 void OnReshape(int width, int height);
 void OnDisplay();

@@ -39,13 +39,9 @@ void OnIdle() {
     glutPostRedisplay();
 }
 
-int RunShell(int argc, char** argv) {
-    if (!PreInit()) {
-        printf("App returned false on PreInit(), we shouldn't really continue.\n");
-        exit(0);
-    }
+void StartShell(int* argc, char** argv) {
     // freeglut has no forms taking an exit routine; it ends the process with exit() itself.
-    glutInit(&argc, argv);
+    glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
     glutInitWindowSize(int(WindowWidth), int(WindowHeight));
     // Without a window manager freeglut places an unpositioned window at
@@ -58,6 +54,14 @@ int RunShell(int argc, char** argv) {
     glutIdleFunc(OnIdle);
     CounterFrequency = QueryCounterFrequency();
     CounterStart = QueryCounter();
+}
+
+int RunShell(int argc, char** argv) {
+    if (!PreInit()) {
+        printf("App returned false on PreInit(), we shouldn't really continue.\n");
+        exit(0);
+    }
+    StartShell(&argc, argv);
     if (!Init()) {
         printf("App failed to initialize.\n");
         exit(0);

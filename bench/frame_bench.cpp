@@ -26,15 +26,9 @@ static bool OpenProgramWindow() {
     int argc = 1;
     char name[] = "frame_bench";
     char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
-    glutInitWindowSize(int(WindowWidth), int(WindowHeight));
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow(GetWindowTitle());
-    glutReshapeFunc(OnReshape);
-    glutDisplayFunc([] {});
+    StartShell(&argc, argv);
     if (!Init()) return false;
-    for (int i = 0; i < 100; i++) // let full screen take effect
+    for (int i = 0; i < 100; i++) // let full screen take effect; frames run meanwhile
         glutMainLoopEvent();
     state = 1;
     return true;

@@ -11,6 +11,8 @@
 
 SheetVertex SheetGrid[SheetSide][SheetSide];
 int CurrentPicture = -1;
+// Texture coordinates of the grid's columns and rows; they never change.
+static float SheetS[SheetSide], SheetT[SheetSide];
 float LastPictureChange = 0;
 
 static const int Cells = SheetSide - 1;
@@ -36,6 +38,10 @@ void InitSheetGrid() {
             SheetGrid[i][j].y = float((j - GridOrigin) * CellSize);
             SheetGrid[i][j].z = 0;
         }
+    for (int n = 0; n < SheetSide; n++) {
+        SheetS[n] = SheetTexS(n);
+        SheetT[n] = SheetTexT(n);
+    }
 }
 
 // The height is a term of i plus a term of j, so each term is taken once per
@@ -138,22 +144,16 @@ void DrawSheetMesh() {
     double v = Oscillate(34, 15, 1.75, 0); // frequency factor along j
     ComputeSheetHeights(p, q, u, v, Settings.arrowY);
 
-    float s[SheetSide], t[SheetSide];
-    for (int n = 0; n < SheetSide; n++) {
-        s[n] = SheetTexS(n);
-        t[n] = SheetTexT(n);
-    }
-
     // The normal stays (0, 0, 1) however the sheet bends, so lighting shades it evenly.
     glBegin(GL_QUADS);
     glNormal3f(0, 0, 1);
     for (int i = 0; i < Cells; i++)
         for (int j = 0; j < Cells; j++) {
             glNormal3f(0, 0, 1);
-            SendVertex(s[i], t[j], SheetGrid[i][j]);
-            SendVertex(s[i], t[j + 1], SheetGrid[i][j + 1]);
-            SendVertex(s[i + 1], t[j + 1], SheetGrid[i + 1][j + 1]);
-            SendVertex(s[i + 1], t[j], SheetGrid[i + 1][j]);
+            SendVertex(SheetS[i], SheetT[j], SheetGrid[i][j]);
+            SendVertex(SheetS[i], SheetT[j + 1], SheetGrid[i][j + 1]);
+            SendVertex(SheetS[i + 1], SheetT[j + 1], SheetGrid[i + 1][j + 1]);
+            SendVertex(SheetS[i + 1], SheetT[j], SheetGrid[i + 1][j]);
         }
     glEnd();
 }

@@ -7,10 +7,8 @@
 
 TEST(Commands, FullScreenKeySwitchesBetweenFullScreenAnd512) {
     Program program;
-    ASSERT_TRUE(program.WaitForWindow());
-    Screen screen = program.Grab();
-    ASSERT_GT(screen.width, 0);
-    ASSERT_TRUE(program.WaitForSize(screen.width, screen.height));
+    int width = 0, height = 0;
+    ASSERT_TRUE(program.WaitForFullScreen(&width, &height));
 
     program.Key("f");
     EXPECT_TRUE(program.WaitForSize(512, 512));
@@ -19,7 +17,7 @@ TEST(Commands, FullScreenKeySwitchesBetweenFullScreenAnd512) {
     EXPECT_EQ(program.Geometry().width, 512);
     EXPECT_EQ(program.Geometry().height, 512);
     program.Key("F");
-    EXPECT_TRUE(program.WaitForSize(screen.width, screen.height));
+    EXPECT_TRUE(program.WaitForSize(width, height));
     WindowGeometry full = program.Geometry();
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);

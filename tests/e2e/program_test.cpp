@@ -44,14 +44,7 @@ void SaveForDocs(const Screen& s, const char* name) {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(program.WaitForWindow());
-        Screen s = program.Grab();
-        ASSERT_GT(s.width, 0);
-        ASSERT_TRUE(program.WaitForSize(s.width, s.height));
-        width = s.width;
-        height = s.height;
-    }
+    void SetUp() override { ASSERT_TRUE(program.WaitForFullScreen(&width, &height)); }
 
     // Waits until the title caption is over (6 s of run time), so that only
     // the scene and the overlay texts under test are on screen.

@@ -5,10 +5,7 @@
 
 TEST(Startup, WindowTitledQuorvaneCoversTheWholeScreen) {
     Program program;
-    ASSERT_TRUE(program.WaitForWindow());
-    Screen screen = program.Grab();
-    ASSERT_GT(screen.width, 0);
-    EXPECT_TRUE(program.WaitForSize(screen.width, screen.height));
+    EXPECT_TRUE(program.WaitForFullScreen());
     WindowGeometry g = program.Geometry();
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 0);

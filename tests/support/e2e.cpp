@@ -158,6 +158,14 @@ bool Program::WaitForSize(int width, int height, double seconds) {
         seconds);
 }
 
+bool Program::WaitForFullScreen(int* width, int* height) {
+    if (!WaitForWindow()) return false;
+    Screen screen = Grab();
+    if (width) *width = screen.width;
+    if (height) *height = screen.height;
+    return screen.width > 0 && WaitForSize(screen.width, screen.height);
+}
+
 void Program::Sleep(double seconds) const {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

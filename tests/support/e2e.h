@@ -48,6 +48,8 @@ class Program {
     bool WaitForWindow(double seconds = 30);
     WindowGeometry Geometry() const;
     bool WaitForSize(int width, int height, double seconds = 20);
+    // The window exists and has the whole screen's size, which it gives back.
+    bool WaitForFullScreen(int* width = nullptr, int* height = nullptr);
     // Waits until the frame clock has passed this many seconds of run time.
     void Sleep(double seconds) const;
 
