@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-class SceneSettings;
-
 void SeedRandom(uint32_t seed);
 int RandomDraw();       // 0..32767
 double Frand(double x); // uniform in [0, x); one draw per call
@@ -20,6 +18,15 @@ struct OscillatorBank {
 };
 extern OscillatorBank Oscillators;
 
+// The four speed keys that scale the slot groups' phase increments; the
+// caller fills them from its settings.
+struct OscillatorSpeeds {
+    float mainSpeed;        // slot 0 and slots 7..49
+    float rotateSpeed;      // slots 1..3, the star field's turns
+    float movementSpeed;    // slots 4..6
+    float lightRotateSpeed; // slots 50 and up
+};
+
 void RandomizeOscillators(int count);
-void StepOscillators(int count, float frameStep, const SceneSettings& settings);
+void StepOscillators(int count, float frameStep, const OscillatorSpeeds& speeds);
 double Oscillate(int index, double frequency, double amplitude, double offset);

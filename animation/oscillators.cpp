@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "animation/animation.h"
-#include "controls/controls.h"
 
 OscillatorBank Oscillators;
 
@@ -30,7 +29,7 @@ void RandomizeOscillators(int count) {
     }
 }
 
-void StepOscillators(int count, float frameStep, const SceneSettings& settings) {
+void StepOscillators(int count, float frameStep, const OscillatorSpeeds& speeds) {
     const double step = frameStep;
     for (int i = 0; i < count; i++) {
         if (Frand(1.0) < ChangeRate * step)
@@ -48,15 +47,15 @@ void StepOscillators(int count, float frameStep, const SceneSettings& settings) 
         // Each slot group follows its own speed key.
         double increment;
         if (i == 0)
-            increment = step * settings.mainSpeed; // slot 0 ignores its speed
+            increment = step * speeds.mainSpeed; // slot 0 ignores its speed
         else if (i <= 3)
-            increment = settings.rotateSpeed * speed * step * StarTurnScale;
+            increment = speeds.rotateSpeed * speed * step * StarTurnScale;
         else if (i <= 6)
-            increment = settings.movementSpeed * speed * step;
+            increment = speeds.movementSpeed * speed * step;
         else if (i <= 49)
-            increment = settings.mainSpeed * speed * step;
+            increment = speeds.mainSpeed * speed * step;
         else
-            increment = settings.lightRotateSpeed * speed * step;
+            increment = speeds.lightRotateSpeed * speed * step;
         Oscillators.phase[i] += increment;
     }
 }

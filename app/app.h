@@ -1,39 +1,9 @@
-// The application shell: process entry, GLUT host, millisecond frame clock,
-// and the hooks (PreInit, Init, DrawFrame, Shutdown) that it calls.
+// The application, the top floor: the bodies of the shell's hooks (PreInit,
+// Init, DrawFrame, Shutdown), the global objects and main. It wires every
+// subsystem together; nothing includes it.
 #pragma once
 
-#include <cstdint>
-
-// Shell state. FrameClock is refreshed once per display callback, before
-// DrawFrame; it is 0 until the first frame. The window size follows reshapes.
-extern uint32_t FrameClock;
-extern int64_t CounterStart;
-extern int64_t CounterFrequency;
-extern uint32_t WindowWidth;
-extern uint32_t WindowHeight;
-
-// The monotonic counter, the one piece of platform code (clock.cpp).
-int64_t QueryCounter();
-int64_t QueryCounterFrequency();
-
-// Milliseconds from start to counter, modulo 2^32, in 64-bit integer arithmetic.
-uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
-
-// The shell.
-int RunShell(int argc, char** argv); // the body of main; does not return
-// Start-up up to Init: GLUT, the window, the shell's callbacks, the clock's start.
-void StartShell(int* argc, char** argv);
-[[noreturn]] void Quit();
-void OnReshape(int width, int height);
-void OnDisplay();
-void OnIdle();
-
-// The application's hooks.
-bool PreInit();
-const char* GetWindowTitle();
-bool Init();
-bool DrawFrame();
-void Shutdown();
+#include "shell/shell.h"
 
 // Pure pieces of the frame sequence.
 float NextFrameStep(double now, double lastFrameTime); // a step above 0.1 s becomes 0.05 s

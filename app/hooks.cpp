@@ -99,7 +99,7 @@ bool DrawFrame() {
     FrameStep = NextFrameStep(t, LastFrameTime);
     LastFrameTime = NowSeconds;
 
-    if (MotionPaused == 0) StepOscillators(OscillatorCount, FrameStep, Settings);
+    if (MotionPaused == 0) StepOscillators(OscillatorCount, FrameStep, SpeedsOf(Settings));
     CountFrame();
 
     ApplyView();

@@ -6,8 +6,8 @@
 #include <GL/freeglut.h>
 #include <benchmark/benchmark.h>
 
-#include "app/app.h"
 #include "controls/controls.h"
+#include "shell/shell.h"
 
 extern "C" void* __libc_malloc(size_t size);
 static long Allocations = 0;

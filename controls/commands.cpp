@@ -6,9 +6,9 @@
 #include <GL/glut.h>
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "controls/controls.h"
 #include "overlay/overlay.h"
+#include "shell/shell.h"
 
 int LetterboxStep = 0;
 int AppFullScreen = 1; // Init starts in full screen

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "animation/animation.h" // OscillatorSpeeds
+
 class SceneSettings {
   public:
     // Sets nothing: the one instance lives in zero-initialised static storage
@@ -46,6 +48,7 @@ extern int FramesPerSecond;
 extern double NextRateSecond;
 
 void SetDefaultSettings(SceneSettings& settings); // the settings part of the reset, no GL
+OscillatorSpeeds SpeedsOf(const SceneSettings& settings); // what the oscillators step with
 void ResetParameters();
 
 // Input commands (registered by Init).

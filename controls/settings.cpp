@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "controls/controls.h"
+#include "shell/shell.h"
 
 // Application state: all of it, one of each, on the GLUT thread.
 float NowSeconds = 0;
@@ -39,6 +39,11 @@ void SetDefaultSettings(SceneSettings& settings) {
     settings.mainSpeed = 1.0f;
     settings.arrowY = 0.6f;
     settings.lightRotateSpeed = 1.0f;
+}
+
+OscillatorSpeeds SpeedsOf(const SceneSettings& settings) {
+    return {settings.mainSpeed, settings.rotateSpeed, settings.movementSpeed,
+            settings.lightRotateSpeed};
 }
 
 void ResetParameters() {

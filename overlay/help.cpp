@@ -2,8 +2,8 @@
 // through DrawText with the remember flag clear, so neither ever becomes the
 // remembered message.
 #include "animation/animation.h"
-#include "app/app.h"
 #include "overlay/overlay.h"
+#include "shell/shell.h"
 
 // ---- Help page --------------------------------------------------------------
 

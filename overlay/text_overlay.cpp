@@ -4,8 +4,8 @@
 #include <cstdio> // snprintf
 #include <GL/glut.h>
 
-#include "app/app.h"
 #include "overlay/overlay.h"
+#include "shell/shell.h"
 
 static const float MessageSize = 20.0f;
 static const int16_t MessageX = 10, MessageY = 25;

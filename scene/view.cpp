@@ -5,9 +5,9 @@
 #include <GL/glu.h>
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "controls/controls.h"
 #include "scene/scene.h"
+#include "shell/shell.h"
 
 double WorldAngleX = 0;
 double WorldAngleY = 0;

@@ -9,9 +9,9 @@
 #include "gl_fixture.h"
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "controls/controls.h"
 #include "overlay/overlay.h"
+#include "shell/shell.h"
 
 namespace {
 

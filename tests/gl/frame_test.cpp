@@ -10,11 +10,11 @@
 #include "gl_fixture.h"
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "controls/controls.h"
 #include "overlay/overlay.h"
 #include "resources/resources.h"
 #include "scene/scene.h"
+#include "shell/shell.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "gl_fixture.h"
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "overlay/overlay.h"
+#include "shell/shell.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "gl_fixture.h"
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "controls/controls.h"
 #include "resources/resources.h"
 #include "scene/scene.h"
+#include "shell/shell.h"
 
 namespace {
 

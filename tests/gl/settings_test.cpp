@@ -2,8 +2,8 @@
 #include "gl_fixture.h"
 
 #include "animation/animation.h"
-#include "app/app.h"
 #include "controls/controls.h"
+#include "shell/shell.h"
 
 using SettingsTest = GLTest;
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <GL/freeglut.h>
 
-#include "app/app.h"
+#include "shell/shell.h"
 
 namespace {
 

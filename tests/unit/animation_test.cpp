@@ -91,10 +91,10 @@ TEST(Oscillators, StepWithZeroFrameStep) {
     Oscillators.approaching[5] = 1;
     Oscillators.target[5] = -0.03;
     OscillatorBank before = Oscillators;
-    EXPECT_EQ(DrawsTaken(99, [] { StepOscillators(60, 0.0f, Defaults()); }), 120);
+    EXPECT_EQ(DrawsTaken(99, [] { StepOscillators(60, 0.0f, SpeedsOf(Defaults())); }), 120);
     SeedRandom(99);
     Oscillators = before;
-    StepOscillators(60, 0.0f, Defaults());
+    StepOscillators(60, 0.0f, SpeedsOf(Defaults()));
     for (int i = 0; i < 60; i++) {
         EXPECT_EQ(Oscillators.phase[i], before.phase[i]) << i;
         EXPECT_EQ(Oscillators.approaching[i], before.approaching[i]) << i;
@@ -110,7 +110,7 @@ TEST(Oscillators, NegativeFrameStepRunsPhasesBackwards) {
     SeedRandom(3);
     RandomizeOscillators(60);
     OscillatorBank before = Oscillators;
-    StepOscillators(60, -0.5f, Defaults());
+    StepOscillators(60, -0.5f, SpeedsOf(Defaults()));
     for (int i = 1; i < 60; i++) {
         EXPECT_LT(Oscillators.phase[i], before.phase[i]) << i;
         EXPECT_EQ(Oscillators.approaching[i], 0) << i;
@@ -137,7 +137,7 @@ TEST(Oscillators, SpeedGroups) {
     // A step so small that no flip or new target can happen with this seed's draws.
     const float step = 1e-6f;
     SeedRandom(1);
-    StepOscillators(60, step, settings);
+    StepOscillators(60, step, SpeedsOf(settings));
     for (const Case& c : cases) {
         double speed = 0.03 * 0.999;
         double expected =
@@ -153,7 +153,7 @@ TEST(Oscillators, SpeedGroups) {
 TEST(Oscillators, FlipAndNewTargetDraws) {
     ClearBank();
     SeedRandom(11);
-    StepOscillators(60, 10.0f, Defaults());
+    StepOscillators(60, 10.0f, SpeedsOf(Defaults()));
     SeedRandom(11);
     for (int i = 0; i < 60; i++) {
         Frand(1.0);
@@ -167,7 +167,7 @@ TEST(Oscillators, FlipAndNewTargetDraws) {
     EXPECT_EQ(DrawsTaken(11,
                          [] {
                              ClearBank();
-                             StepOscillators(60, 10.0f, Defaults());
+                             StepOscillators(60, 10.0f, SpeedsOf(Defaults()));
                          }),
               240);
 }
@@ -177,7 +177,7 @@ TEST(Oscillators, NewTargetsArePositiveAboutFortyFivePercent) {
     int positive = 0, total = 0;
     SeedRandom(5);
     for (int round = 0; round < 200; round++) {
-        StepOscillators(60, 10.0f, Defaults());
+        StepOscillators(60, 10.0f, SpeedsOf(Defaults()));
         for (int i = 0; i < 60; i++, total++)
             positive += Oscillators.target[i] > 0;
     }

@@ -9,8 +9,8 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include "app/app.h"
 #include "controls/controls.h"
+#include "shell/shell.h"
 
 namespace {
 

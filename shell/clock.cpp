@@ -1,5 +1,5 @@
 // The monotonic counter behind the frame clock: the only platform code.
-#include "app/app.h"
+#include "shell/shell.h"
 
 #ifdef _WIN32
 #include <windows.h> // QueryPerformanceCounter, QueryPerformanceFrequency

@@ -4,7 +4,7 @@
 #include <cstdlib> // exit
 #include <GL/glut.h>
 
-#include "app/app.h"
+#include "shell/shell.h"
 
 uint32_t FrameClock = 0;
 int64_t CounterStart = 0;
