@@ -47,7 +47,7 @@ extern int FrameCounter;
 extern int FramesPerSecond;
 extern double NextRateSecond;
 
-void SetDefaultSettings(SceneSettings& settings); // the settings part of the reset, no GL
+void SetDefaultSettings(SceneSettings& settings);         // the settings part of the reset, no GL
 OscillatorSpeeds SpeedsOf(const SceneSettings& settings); // what the oscillators step with
 void ResetParameters();
 
