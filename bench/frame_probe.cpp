@@ -1,0 +1,65 @@
+// A library preloaded into a GL program (LD_PRELOAD) that watches it from
+// outside: it counts buffer swaps, notes when the first one happened, and
+// counts the OpenGL errors the program fetches. The figures live in a small
+// file mapped shared (path in ONDREL_PROBE), so a script can read them while
+// the program runs and after it is gone. The program itself is not changed.
+#include <cstdint>
+#include <cstdlib> // getenv
+#include <ctime>
+#include <dlfcn.h>    // dlsym, RTLD_NEXT
+#include <fcntl.h>    // open
+#include <sys/mman.h> // mmap
+#include <unistd.h>   // ftruncate, close
+
+#include "frame_probe.h"
+
+namespace {
+
+ProbeFigures* Figures = nullptr;
+
+uint64_t MonotonicNanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
+// Runs as the program is loaded, before its main: the start of the start-up time.
+__attribute__((constructor)) void OpenFigures() {
+    uint64_t loaded = MonotonicNanoseconds();
+    const char* path = getenv("ONDREL_PROBE");
+    if (!path) return;
+    int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    if (ftruncate(fd, sizeof(ProbeFigures)) == 0) {
+        void* map = mmap(nullptr, sizeof(ProbeFigures), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            Figures = static_cast<ProbeFigures*>(map);
+            Figures->loadedNs = loaded;
+        }
+    }
+    close(fd);
+}
+
+template <typename Function> Function Next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" void glXSwapBuffers(void* display, unsigned long drawable) {
+    static auto next = Next<void (*)(void*, unsigned long)>("glXSwapBuffers");
+    next(display, drawable);
+    if (!Figures) return;
+    if (Figures->swaps == 0) Figures->firstSwapNs = MonotonicNanoseconds();
+    Figures->swaps = Figures->swaps + 1;
+}
+
+extern "C" unsigned int glGetError() {
+    static auto next = Next<unsigned int (*)()>("glGetError");
+    unsigned int error = next();
+    if (error != 0 && Figures) {
+        Figures->glErrors = Figures->glErrors + 1;
+        Figures->lastGlError = error;
+    }
+    return error;
+}

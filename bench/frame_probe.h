@@ -1,0 +1,13 @@
+// The figures the preloaded frame probe keeps, in the order they lie in its
+// file: unsigned 64-bit little-endian fields, readable with `od -An -t u8`.
+#pragma once
+
+#include <cstdint>
+
+struct ProbeFigures {
+    uint64_t loadedNs;    // CLOCK_MONOTONIC when the program was loaded
+    uint64_t firstSwapNs; // CLOCK_MONOTONIC after the first buffer swap, 0 before it
+    uint64_t swaps;       // buffer swaps so far
+    uint64_t glErrors;    // non-zero results of glGetError so far
+    uint64_t lastGlError; // the latest of them
+};
