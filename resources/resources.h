@@ -31,8 +31,22 @@ bool ReadBmpFile(const char* fileName, int alphaValue, int threshold, unsigned c
 // A new RGBA texture of the file, left bound with unpack alignment 1 and the
 // environment GL_MODULATE; 0, with no GL call at all, when the file cannot be opened.
 uint32_t LoadBmpTexture(const char* fileName, int alphaValue, int threshold);
-// Appends "font.bmp", "morvash128.bmp" and "tiskcolor128.bmp" from the working
-// directory, a 0 for each that fails; stops at the table's capacity.
+// Where a picture is looked for, first to last: the working directory (so a
+// file there always wins), the executable's folder, and the installed data
+// folder relative to it. Writes the path of candidate `index` into `path`;
+// false when that candidate does not exist (no executable folder) or does
+// not fit in `size` bytes.
+constexpr int PictureCandidateCount = 3;
+constexpr size_t PicturePathCapacity = 4096;  // Linux's PATH_MAX; longer paths are not tried
+extern const char DataFolderFromExecutable[]; // "../share/ondrel" for <prefix>/bin
+bool PictureCandidate(int index, const char* exeFolder, const char* fileName, char* path,
+                      size_t size);
+
+// Appends "font.bmp", "morvash128.bmp" and "tiskcolor128.bmp", each from the
+// first candidate folder that has it, a 0 for each found nowhere; stops at
+// the table's capacity. LoadTexturesFrom takes the executable's folder (null
+// for none); LoadTextures asks the shell for it.
+void LoadTexturesFrom(const char* exeFolder);
 void LoadTextures();
 // Deletes the table's textures; count and names are left as they are.
 void ReleaseTextures();

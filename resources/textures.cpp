@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include "shell/shell.h"
+
 // The resources' global state.
 TextureTable Textures;
 
@@ -44,13 +46,24 @@ uint32_t LoadBmpTexture(const char* fileName, int alphaValue, int threshold) {
     return name;
 }
 
-void LoadTextures() {
+void LoadTexturesFrom(const char* exeFolder) {
+    char path[PicturePathCapacity];
     for (const TextureFile& file : TextureFiles) {
         if (Textures.count >= TextureTableCapacity) return;
+        // A file that does not load is taken as not there: the next folder is tried.
+        uint32_t name = 0;
+        for (int i = 0; i < PictureCandidateCount && name == 0; ++i)
+            if (PictureCandidate(i, exeFolder, file.name, path, sizeof path))
+                name = LoadBmpTexture(path, file.alphaValue, file.threshold);
         // A failed load is appended too: its 0 keeps the entries in their places.
-        Textures.names[Textures.count] = LoadBmpTexture(file.name, file.alphaValue, file.threshold);
+        Textures.names[Textures.count] = name;
         ++Textures.count;
     }
+}
+
+void LoadTextures() {
+    char folder[PicturePathCapacity];
+    LoadTexturesFrom(ExecutableFolder(folder, sizeof folder) ? folder : nullptr);
 }
 
 void ReleaseTextures() {

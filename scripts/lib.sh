@@ -15,5 +15,6 @@ ensure_packages() {
     "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ make cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri
-    libfreetype-dev fonts-dejavu-core)
+# What building and running the program needs; scripts/run asks for nothing more.
+RUN_PACKAGES=(g++ make cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri)
+BUILD_PACKAGES=("${RUN_PACKAGES[@]}" libfreetype-dev fonts-dejavu-core)

@@ -4,6 +4,7 @@
 // above it provides the hooks declared at the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Shell state. FrameClock is refreshed once per display callback, before
@@ -17,6 +18,11 @@ extern uint32_t WindowHeight;
 // The monotonic counter, the one piece of platform code (clock.cpp).
 int64_t QueryCounter();
 int64_t QueryCounterFrequency();
+
+// The running executable's folder, without a trailing slash, in `folder`
+// (executable.cpp, platform code). False when it cannot be told or does not
+// fit in `size` bytes.
+bool ExecutableFolder(char* folder, size_t size);
 
 // Milliseconds from start to counter, modulo 2^32, in 64-bit integer arithmetic.
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);

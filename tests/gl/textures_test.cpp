@@ -4,12 +4,14 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "fixtures.h"
 #include "resources/resources.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -305,4 +307,87 @@ TEST_F(TexturesTest, ReleaseWithCountZeroDeletesNothing) {
     EXPECT_TRUE(glIsTexture(name));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glDeleteTextures(1, &name);
+}
+
+// The fallbacks: a working directory, an executable folder and its data
+// folder under dir, each holding its own picture, so a texture tells where it
+// was read from. A fault in the order or in the paths shows in which one wins.
+class TextureLookupTest : public TexturesTest {
+  protected:
+    void SetUp() override {
+        TexturesTest::SetUp();
+        for (const std::string& folder : {work, bin, data})
+            std::filesystem::create_directories(folder);
+    }
+    // A whole file of one byte value: its texture is a plain colour.
+    void Put(const std::string& folder, const char* file, unsigned char value) {
+        std::string path = folder + "/" + file;
+        dir.Write(path.substr(dir.path().size() + 1),
+                  Bytes(size_t(BmpPixelOffset) + BmpPixelBytes, value));
+    }
+    const std::string work = dir.path() + "/work";
+    const std::string bin = dir.path() + "/bin";
+    const std::string data = bin + "/" + DataFolderFromExecutable;
+};
+
+TEST_F(TextureLookupTest, EachPictureComesFromTheFirstFolderThatHasIt) {
+    struct Case {
+        const Load& load;
+        unsigned char inWork, inBin, inData; // 0: not there
+        unsigned char expected;
+    };
+    const Case cases[] = {
+        {TableLoads[0], 11, 12, 13, 11}, // the working directory wins
+        {TableLoads[1], 0, 22, 23, 22},  // then the executable's folder
+        {TableLoads[2], 0, 0, 33, 33},   // then the data folder
+    };
+    for (const Case& c : cases) {
+        if (c.inWork) Put(work, c.load.file, c.inWork);
+        if (c.inBin) Put(bin, c.load.file, c.inBin);
+        if (c.inData) Put(data, c.load.file, c.inData);
+    }
+    WorkingDirectory inside(work);
+    ASSERT_TRUE(inside.entered());
+
+    LoadTexturesFrom(bin.c_str());
+
+    ASSERT_EQ(Textures.count, 3);
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.load.file);
+        ASSERT_NE(Textures.names[i], 0u);
+        Bytes file(size_t(BmpPixelOffset) + BmpPixelBytes, c.expected);
+        EXPECT_TRUE(TextureImage(Textures.names[i]) ==
+                    Expected(file, c.load.alphaValue, c.load.threshold));
+    }
+}
+
+// Found nowhere: the described missing-file behaviour, and no GL call.
+TEST_F(TextureLookupTest, APictureFoundNowhereIsAZeroEntry) {
+    Put(data, "font.bmp", 44);
+    WorkingDirectory inside(work);
+    ASSERT_TRUE(inside.entered());
+    NameProbe probe;
+    GLuint before = probe.Generate();
+
+    LoadTexturesFrom(bin.c_str());
+
+    ASSERT_EQ(Textures.count, 3);
+    EXPECT_NE(Textures.names[0], 0u);
+    EXPECT_EQ(Textures.names[1], 0u);
+    EXPECT_EQ(Textures.names[2], 0u);
+    EXPECT_EQ(probe.Generate(), before + 2 * probe.step) << "one name, for the font only";
+}
+
+// The missing-file tests above call LoadTextures, which also looks beside this
+// test binary: none of its fallback folders may hold a picture.
+TEST_F(TextureLookupTest, TheTestBinaryHasNoPicturesToFallBackOn) {
+    char folder[PicturePathCapacity];
+    ASSERT_TRUE(ExecutableFolder(folder, sizeof folder));
+    char path[PicturePathCapacity];
+    for (const Load& load : TableLoads)
+        for (int i = 1; i < PictureCandidateCount; ++i)
+            if (PictureCandidate(i, folder, load.file, path, sizeof path)) {
+                EXPECT_FALSE(std::filesystem::exists(path)) << path;
+            }
 }

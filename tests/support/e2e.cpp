@@ -85,7 +85,7 @@ bool Screen::SavePng(const std::string& path) const {
     return bool(file);
 }
 
-Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
+Program::Program(bool withAssets, const std::vector<std::string>& wrapper, const char* binary) {
     char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
     folder_ = mkdtemp(pattern) ? pattern : "";
     std::error_code missing; // a missing asset shows in what the tests see
@@ -94,7 +94,7 @@ Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
             fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder_) / name, missing);
     std::string out = folder_ + "/stdout.txt";
     std::vector<std::string> command = wrapper;
-    command.push_back(ONDREL_BINARY);
+    command.push_back(binary ? binary : ONDREL_BINARY);
     std::vector<char*> argv;
     for (std::string& word : command)
         argv.push_back(&word[0]);

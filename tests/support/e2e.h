@@ -1,6 +1,7 @@
-// Drives the real program: starts build/ondrel on the test X server in a
-// temporary folder holding the assets, waits for its window, sends real key
-// and mouse events with xdotool and grabs the screen with xwd.
+// Drives the real program: starts build/ondrel (or an installed copy) on the
+// test X server in a temporary folder holding the assets, waits for its
+// window, sends real key and mouse events with xdotool and grabs the screen
+// with xwd.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,10 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 class Program {
   public:
     // withAssets false starts the program in a folder without the BMP files;
-    // wrapper is a command line the program runs under (a tracer, say).
-    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {});
+    // wrapper is a command line the program runs under (a tracer, say);
+    // binary is the program to start, build/ondrel when null.
+    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {},
+                     const char* binary = nullptr);
     ~Program(); // kills the process if it still runs, removes the folder
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

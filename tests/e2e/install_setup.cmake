@@ -1,0 +1,17 @@
+# Test fixture: installs the build into OUT/prefix, builds the Debian package
+# into OUT/package and unpacks it into OUT/unpacked, once per test run.
+file(REMOVE_RECURSE ${OUT})
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}")
+  endif()
+endfunction()
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${OUT}/prefix)
+run(${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/package)
+file(GLOB packages ${OUT}/package/ondrel_*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one package, found: ${packages}")
+endif()
+run(dpkg-deb -x ${packages} ${OUT}/unpacked)

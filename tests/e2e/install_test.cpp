@@ -1,0 +1,201 @@
+// The installed program and the Debian package, as the install fixture left
+// them (tests/e2e/install_setup.cmake): what goes where, the desktop entry,
+// the man page and the icon, and each tree's program started from a folder
+// without pictures, so that they come from the installed data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <zlib.h>
+
+#include "e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Installed = ONDREL_INSTALLED; // prefix/, package/, unpacked/
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string PackageFile() {
+    std::error_code missing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Installed + "/package", missing))
+        if (entry.path().extension() == ".deb") return entry.path().string();
+    return "";
+}
+
+// Runs a command with its standard error joined to its output.
+int RunJoined(const std::string& command, std::string* output) {
+    return RunCommand("(" + command + " 2>&1)", output);
+}
+
+// The start-up hint "Press ? key for Help Screen" stands at the top left.
+// Without the font every character is a white quad wider than the pen's
+// advance, so the visible part of the hint is one solid rectangle; with the
+// font the letters stand apart, dark columns between them.
+constexpr int HintX1 = 330, HintY1 = 80;
+
+struct Columns {
+    int runs = 0;   // runs of lit columns
+    int widest = 0; // the widest run, in pixels
+};
+
+Columns LitColumns(const Screen& s) {
+    // A star lights a few pixels of a column; a letter's stroke more.
+    const int strokePixels = 4;
+    Columns result;
+    int run = 0;
+    for (int x = 0; x <= HintX1; x++) {
+        bool lit = x < HintX1 && s.CountLit(x, 0, x + 1, HintY1) >= strokePixels;
+        if (lit) {
+            run++;
+            if (run > result.widest) result.widest = run;
+        } else {
+            result.runs += run > 0;
+            run = 0;
+        }
+    }
+    return result;
+}
+
+struct Tree {
+    const char* name;
+    const char* binary; // below Installed
+};
+const Tree Trees[] = {
+    {"Installed", "/prefix/bin/ondrel"},
+    {"UnpackedPackage", "/unpacked/usr/bin/ondrel"},
+};
+
+class InstalledProgram : public ::testing::TestWithParam<Tree> {};
+
+void PrintTo(const Tree& tree, std::ostream* out) {
+    *out << tree.binary;
+}
+
+} // namespace
+
+// The hint's letters are drawn with the installed font, and Escape ends the run cleanly.
+TEST_P(InstalledProgram, FindsItsPicturesFromAnotherFolderAndQuitsCleanly) {
+    std::string binary = Installed + GetParam().binary;
+    ASSERT_TRUE(fs::exists(binary)) << binary;
+    Program program(false, {}, binary.c_str());
+    ASSERT_FALSE(fs::exists(program.folder() + "/font.bmp"));
+    ASSERT_TRUE(program.WaitForFullScreen());
+    Screen screen;
+    // The hint stays for 3 s of run time: judge it as soon as it is drawn.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            screen = program.Grab();
+            return screen.width > 0 && screen.CountLit(0, 0, HintX1, HintY1) > 1000;
+        },
+        20));
+    Columns columns = LitColumns(screen);
+    EXPECT_GE(columns.runs, 4);
+    EXPECT_LT(columns.widest, 100) << "the hint's letters are drawn as one solid block";
+
+    program.Key("Escape");
+    int status = -1;
+    ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, InstalledProgram, ::testing::ValuesIn(Trees),
+                         [](const ::testing::TestParamInfo<Tree>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Install, PutsEachFileInItsPlace) {
+    for (const char* file : {"bin/ondrel", "share/ondrel/font.bmp", "share/ondrel/morvash128.bmp",
+                             "share/ondrel/tiskcolor128.bmp", "share/applications/ondrel.desktop",
+                             "share/icons/hicolor/128x128/apps/ondrel.png",
+                             "share/man/man6/ondrel.6", "share/doc/ondrel/README.md",
+                             "share/doc/ondrel/LICENSE", "share/doc/ondrel/FONT-LICENSE"})
+        EXPECT_TRUE(fs::is_regular_file(Installed + "/prefix/" + file)) << file;
+    for (const char* picture : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
+        EXPECT_EQ(ReadFile(Installed + "/prefix/share/ondrel/" + picture),
+                  ReadFile(std::string(ONDREL_ASSETS) + "/" + picture))
+            << picture;
+}
+
+TEST(Install, DesktopEntryValidates) {
+    std::string output;
+    EXPECT_EQ(RunJoined("desktop-file-validate " + Installed +
+                            "/prefix/share/applications/ondrel.desktop",
+                        &output),
+              0);
+    EXPECT_EQ(output, "");
+}
+
+// -ww: every warning; -z: format only. The packaged page is the same page compressed.
+TEST(Install, ManPageRendersWithoutWarnings) {
+    for (const std::string& page :
+         {"cat " + Installed + "/prefix/share/man/man6/ondrel.6",
+          "zcat " + Installed + "/unpacked/usr/share/man/man6/ondrel.6.gz"}) {
+        std::string output;
+        EXPECT_EQ(RunJoined(page + " | groff -man -ww -z", &output), 0) << page;
+        EXPECT_EQ(output, "") << page;
+        std::string text;
+        RunCommand(page, &text);
+        EXPECT_NE(text.find(".SH FILES"), std::string::npos) << page;
+    }
+}
+
+// A 128 x 128 RGBA PNG whose flower is opaque and whose black corners are clear.
+TEST(Install, IconIsThePictureWithATransparentBackground) {
+    std::string png = ReadFile(Installed + "/prefix/share/icons/hicolor/128x128/apps/ondrel.png");
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto big32 = [&](size_t at) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(png.data()) + at;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(big32(16), 128u);
+    EXPECT_EQ(big32(20), 128u);
+    EXPECT_EQ(png[24], 8); // bits per channel
+    EXPECT_EQ(png[25], 6); // RGBA
+    size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    uint32_t length = big32(idat - 4);
+    std::string rows(128 * (1 + 128 * 4), '\0');
+    uLongf size = uLongf(rows.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&rows[0]), &size,
+                         reinterpret_cast<const Bytef*>(png.data() + idat + 4), length),
+              Z_OK);
+    ASSERT_EQ(size, rows.size());
+    auto alpha = [&](int x, int y) {
+        return uint8_t(rows[size_t(y) * 513 + 1 + size_t(x) * 4 + 3]);
+    };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(127, 127), 0);
+    EXPECT_EQ(alpha(64, 64), 255);
+}
+
+TEST(Package, ListsTheProgramAndItsFiles) {
+    std::string deb = PackageFile();
+    ASSERT_FALSE(deb.empty());
+    std::string listing;
+    ASSERT_EQ(RunCommand("dpkg-deb -c " + deb, &listing), 0);
+    for (const char* file :
+         {"./usr/bin/ondrel", "./usr/share/ondrel/font.bmp", "./usr/share/ondrel/morvash128.bmp",
+          "./usr/share/ondrel/tiskcolor128.bmp", "./usr/share/applications/ondrel.desktop",
+          "./usr/share/icons/hicolor/128x128/apps/ondrel.png", "./usr/share/man/man6/ondrel.6.gz",
+          "./usr/share/doc/ondrel/copyright", "./usr/share/doc/ondrel/changelog.gz"})
+        EXPECT_NE(listing.find(std::string(file) + "\n"), std::string::npos) << file;
+
+    std::string fields;
+    ASSERT_EQ(RunCommand("dpkg-deb -f " + deb + " Package Version Section Depends", &fields), 0);
+    EXPECT_NE(fields.find("Package: ondrel\n"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("Section: graphics\n"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("libglut"), std::string::npos) << "dependencies from the binary\n"
+                                                         << fields;
+}
