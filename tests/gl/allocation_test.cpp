@@ -18,20 +18,17 @@
 // glibc's; under AddressSanitizer, which owns malloc, through the allocator
 // hooks it offers for this.
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <link.h> // dl_iterate_phdr
 #include <string>
 #include <unistd.h>
 #include <unwind.h> // _Unwind_Backtrace
-#include <vector>
 #include <GL/freeglut.h>
 
 #include "fixtures.h"
 #include "gl_fixture.h"
 
-#include "app/app.h"
 #include "controls/controls.h"
 #include "overlay/overlay.h"
 #include "shell/shell.h"
