@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Shell state. FrameClock is refreshed once per display callback, before
 // DrawFrame; it is 0 until the first frame. The window size follows reshapes.
@@ -14,9 +15,12 @@ extern int64_t CounterFrequency;
 extern uint32_t WindowWidth;
 extern uint32_t WindowHeight;
 
-// The monotonic counter, the one piece of platform code (clock.cpp).
+// Platform code: the monotonic counter (clock.cpp) and file opening (open_file.cpp).
 int64_t QueryCounter();
 int64_t QueryCounterFrequency();
+// A regular file (or a link to one) opened for binary reading; null for
+// anything else, a pipe, device, socket or folder included, without blocking.
+FILE* OpenRegularFile(const char* fileName);
 
 // Milliseconds from start to counter, modulo 2^32, in 64-bit integer arithmetic.
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
