@@ -22,7 +22,8 @@ int64_t QueryCounterFrequency();
 // anything else, a pipe, device, socket or folder included, without blocking.
 FILE* OpenRegularFile(const char* fileName);
 
-// Milliseconds from start to counter, modulo 2^32, in 64-bit integer arithmetic.
+// Milliseconds from start to counter, truncated toward zero, modulo 2^32, for
+// any counter values and any frequency above 0, without overflow.
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
 
 // The shell.
