@@ -26,6 +26,10 @@ FILE* OpenRegularFile(const char* fileName);
 // any counter values and any frequency above 0, without overflow.
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
 
+// Truncates toward zero like a cast to int32_t, for every value: NaN gives
+// ifNaN, a value beyond the range the nearest end (convert.cpp).
+int32_t TruncateToInt32(double value, int32_t ifNaN = 0);
+
 // The shell.
 int RunShell(int argc, char** argv); // the body of main; does not return
 // Start-up up to Init: GLUT, the window, the shell's callbacks, the clock's start.
