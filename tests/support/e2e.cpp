@@ -92,9 +92,21 @@ Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
     if (withAssets)
         for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
             fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder_) / name, missing);
-    std::string out = folder_ + "/stdout.txt";
     std::vector<std::string> command = wrapper;
     command.push_back(ONDREL_BINARY);
+    Start(command);
+}
+
+Program::Program(const std::string& binary,
+                 const std::function<void(const std::string&)>& prepare) {
+    char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
+    folder_ = mkdtemp(pattern) ? pattern : "";
+    prepare(folder_);
+    Start({binary});
+}
+
+void Program::Start(std::vector<std::string> command) {
+    std::string out = folder_ + "/stdout.txt";
     std::vector<char*> argv;
     for (std::string& word : command)
         argv.push_back(&word[0]);

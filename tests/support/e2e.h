@@ -40,6 +40,8 @@ class Program {
     // withAssets false starts the program in a folder without the BMP files;
     // wrapper is a command line the program runs under (a tracer, say).
     explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {});
+    // Runs `binary` in a fresh folder that `prepare` fills first.
+    Program(const std::string& binary, const std::function<void(const std::string&)>& prepare);
     ~Program(); // kills the process if it still runs, removes the folder
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -69,6 +71,8 @@ class Program {
     const std::string& folder() const { return folder_; }
 
   private:
+    void Start(std::vector<std::string> command);
+
     std::string folder_;
     std::string window_;
     int pid_ = -1;
