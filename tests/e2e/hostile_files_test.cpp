@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,11 +64,20 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.picture << " " << c.kind.name;
 }
 
+// Sanitizer builds try every kind under one name only: the three names are read
+// by the same code, already checked there by the unit tests and the fuzz target,
+// and each run takes seconds.
+#ifdef ONDREL_SANITIZED
+constexpr size_t NamesTried = 1;
+#else
+constexpr size_t NamesTried = 3;
+#endif
+
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
-    for (const char* picture : PictureNames)
+    for (size_t name = 0; name < NamesTried; ++name)
         for (const Kind& kind : Kinds)
-            cases.push_back({picture, kind});
+            cases.push_back({PictureNames[name], kind});
     return cases;
 }
 
@@ -94,11 +104,19 @@ class BinaryCopy {
 
 class HostileFile : public testing::TestWithParam<Case> {
   protected:
-    static void SetUpTestSuite() { binary_ = new BinaryCopy; }
+    static void SetUpTestSuite() {
+        binary_ = new BinaryCopy;
+        std::string size;
+        RunCommand("xdotool getdisplaygeometry", &size);
+        std::istringstream(size) >> screenWidth_ >> screenHeight_;
+    }
     static void TearDownTestSuite() { delete binary_; }
     static BinaryCopy* binary_;
+    static int screenWidth_, screenHeight_;
 };
 BinaryCopy* HostileFile::binary_ = nullptr;
+int HostileFile::screenWidth_ = 0;
+int HostileFile::screenHeight_ = 0;
 
 } // namespace
 
@@ -116,7 +134,8 @@ TEST_P(HostileFile, StartsDrawsAndQuits) {
     });
     ASSERT_TRUE(made);
 
-    ASSERT_TRUE(program.WaitForFullScreen()) << "no full-screen window";
+    ASSERT_TRUE(program.WaitForWindow()) << "no window";
+    ASSERT_TRUE(program.WaitForSize(screenWidth_, screenHeight_)) << "not full screen";
     // Escape only starts a fade that the frames carry on: the program quits
     // from within its frame after at least 18 of them (0.9 of fade at 0.5 per
     // second, at most 0.1 s a frame), each but the last then swapped. An exit
