@@ -124,8 +124,8 @@ bool DrawFrame() {
     }
 
     if (NowSeconds < CaptionSeconds)
-        DrawTitleCaption("Ondrel", int16_t(int(WindowWidth * 0.1)),
-                         int16_t(int(WindowHeight * 0.8)), CaptionSize,
+        DrawTitleCaption("Ondrel", int16_t(TruncateToInt32(WindowWidth * 0.1)),
+                         int16_t(TruncateToInt32(WindowHeight * 0.8)), CaptionSize,
                          TitleCaptionAlpha(NowSeconds));
     Overlay.ReportGLError();
     return true;

@@ -112,7 +112,7 @@ int NextLetterboxStep(int step, int letterbox) {
 }
 
 int MouseOffset(int position, uint32_t windowSize) {
-    return int(position - windowSize * 0.5);
+    return TruncateToInt32(position - windowSize * 0.5);
 }
 
 static int Toggled(int flag) {

@@ -49,11 +49,12 @@ static const double TitleHeightShare = 0.09;
 
 HelpPageLayout LayOutHelpPage(uint32_t windowHeight) {
     HelpPageLayout layout;
-    int16_t y = int16_t(int32_t(windowHeight * TitleHeightShare));
+    int16_t y = int16_t(TruncateToInt32(windowHeight * TitleHeightShare));
     layout.titleY = y;
-    y = int16_t(int32_t(y + HelpLineStep * TitleGapSteps));
+    y = int16_t(TruncateToInt32(y + HelpLineStep * TitleGapSteps));
     for (int i = 0; i < HelpLineCount; i++) {
-        if (i == SecondGroupFirstLine) y = int16_t(int32_t(y + HelpLineStep * GroupGapSteps));
+        if (i == SecondGroupFirstLine)
+            y = int16_t(TruncateToInt32(y + HelpLineStep * GroupGapSteps));
         layout.lineY[i] = y;
         y = int16_t(y + HelpLineStep);
     }
@@ -79,14 +80,16 @@ static const double JumpChance = 0.01; // for the product of two uniform draws: 
 static int16_t MaybeJump(int16_t position, float size, float half) {
     double a = Frand(1.0);
     double b = Frand(1.0);
-    if (a * b < JumpChance) return int16_t(int32_t(position + Frand(size) - half));
+    if (a * b < JumpChance)
+        return int16_t(TruncateToInt32(position + Frand(size) - half, position));
     return position;
 }
 
 void ShakeCaption(int16_t x, int16_t y, float size, int16_t* jx, int16_t* jy) {
     float half = float(size * 0.5);
-    *jx = int16_t(int32_t(x + Oscillate(ShakeSlotX, ShakeFrequency, size, -half)));
-    *jy = int16_t(int32_t(y + Oscillate(ShakeSlotY, ShakeFrequency, size, -half)));
+    // A runaway main speed makes the oscillators NaN: the caption then stands still.
+    *jx = int16_t(TruncateToInt32(x + Oscillate(ShakeSlotX, ShakeFrequency, size, -half), x));
+    *jy = int16_t(TruncateToInt32(y + Oscillate(ShakeSlotY, ShakeFrequency, size, -half), y));
     *jx = MaybeJump(*jx, size, half);
     *jy = MaybeJump(*jy, size, half);
 }

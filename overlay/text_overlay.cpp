@@ -43,7 +43,7 @@ float GlyphAdvance(float size) {
 }
 
 int16_t AdvancePen(int16_t px, float advance) {
-    return int16_t(int32_t(double(px) + double(advance)));
+    return int16_t(TruncateToInt32(double(px) + double(advance), px));
 }
 
 void FormatGLErrorText(const char* text, uint32_t code, char* buffer, size_t size) {
@@ -174,7 +174,8 @@ void TextOverlay::ReportGLError() {
     if (code != GL_NO_ERROR) {
         char buffer[TextBufferSize];
         FormatGLError(code, buffer, sizeof buffer);
-        DrawText(buffer, int16_t(int32_t(WindowWidth * ErrorLineAt)), MessageY, MessageSize);
+        DrawText(buffer, int16_t(TruncateToInt32(WindowWidth * ErrorLineAt)), MessageY,
+                 MessageSize);
         messageExpiry = SecondsNow() + MessageSeconds;
     }
     rememberFlag = 1;

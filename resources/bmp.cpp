@@ -3,7 +3,9 @@
 // as 128 x 128 blue-green-red pixels from byte 54, first stored row at t near 1.
 #include "resources/resources.h"
 
-#include <cstdio> // Required for: fopen(), fseek(), fread(), fclose()
+#include <cstdio> // Required for: fseek(), fread(), fclose()
+
+#include "shell/shell.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void DecodeBmpPixels(const unsigned char* pixels, size_t length, int alphaValue,
 }
 
 bool ReadBmpFile(const char* fileName, int alphaValue, int threshold, unsigned char* rgba) {
-    FILE* file = fopen(fileName, "rb");
+    FILE* file = OpenRegularFile(fileName);
     if (!file) return false;
     // A file shorter than the header leaves the position past its end, so
     // nothing is read and every pixel byte counts as missing.

@@ -25,7 +25,8 @@ void DecodeBmpPixels(const unsigned char* pixels, size_t length, int alphaValue,
 
 // Reads a file's pixel bytes (never more than 49,152, whatever the file holds
 // or its header claims) and decodes them into rgba. False, rgba untouched,
-// when the file cannot be opened.
+// when the file cannot be opened; only a regular file (or a link to one) can:
+// a pipe, device, socket or folder counts as missing.
 bool ReadBmpFile(const char* fileName, int alphaValue, int threshold, unsigned char* rgba);
 
 // A new RGBA texture of the file, left bound with unpack alignment 1 and the

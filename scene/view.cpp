@@ -23,6 +23,7 @@ LetterboxRows ComputeLetterbox(int letterbox, uint32_t windowHeight) {
     double f = letterbox * LetterboxStepFraction;
     // Each edge is truncated on its own, so the two bars may differ by a row.
     LetterboxRows rows;
+    // In int64_t's range for every int letterbox and 32-bit height.
     rows.bar = int16_t(int64_t(f * double(windowHeight)));
     rows.top = int16_t(int64_t((1.0 - f) * double(windowHeight)));
     rows.height = rows.top - rows.bar;

@@ -1,4 +1,5 @@
-// The monotonic counter behind the frame clock: the only platform code.
+// The monotonic counter behind the frame clock, one of the two pieces of
+// platform code (open_file.cpp is the other).
 #include "shell/shell.h"
 
 #ifdef _WIN32

@@ -12,10 +12,40 @@ int64_t CounterFrequency = 0;
 uint32_t WindowWidth = 640;
 uint32_t WindowHeight = 480;
 
+namespace {
+
+constexpr uint64_t MsPerSecond = 1000;
+
+// floor(part * 1000 / frequency) for part < frequency, by binary long
+// multiplication: the remainder stays below the frequency, so nothing overflows
+// whatever the frequency.
+uint64_t FractionMs(uint64_t part, uint64_t frequency) {
+    uint64_t ms = 0, rest = 0;
+    for (uint64_t bit = 512; bit != 0; bit >>= 1) {
+        ms <<= 1;
+        rest <<= 1;
+        if (rest >= frequency) rest -= frequency, ++ms;
+        if (MsPerSecond & bit) {
+            rest += part;
+            if (rest >= frequency) rest -= frequency, ++ms;
+        }
+    }
+    return ms;
+}
+
+} // namespace
+
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency) {
-    // The product is formed in 64 bits: at 1e9 counts per second it stays in
-    // range for about 106 days of running; only the low 32 bits are kept.
-    return uint32_t(((counter - start) * 1000) / frequency);
+    // (counter - start) x 1000 / frequency, truncated toward zero, low 32 bits.
+    // Whole seconds and the remainder apart: the product (counter - start) x
+    // 1000 would pass 2^63 after about 106 days at 1e9 counts per second.
+    bool backwards = counter < start;
+    uint64_t elapsed =
+        backwards ? uint64_t(start) - uint64_t(counter) : uint64_t(counter) - uint64_t(start);
+    uint64_t perSecond = uint64_t(frequency);
+    // Unsigned, so the seconds' product wraps modulo 2^64; its low 32 bits are exact.
+    uint64_t ms = elapsed / perSecond * MsPerSecond + FractionMs(elapsed % perSecond, perSecond);
+    return backwards ? uint32_t(0) - uint32_t(ms) : uint32_t(ms);
 }
 
 void Quit() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Shell state. FrameClock is refreshed once per display callback, before
 // DrawFrame; it is 0 until the first frame. The window size follows reshapes.
@@ -15,17 +16,25 @@ extern int64_t CounterFrequency;
 extern uint32_t WindowWidth;
 extern uint32_t WindowHeight;
 
-// The monotonic counter, the one piece of platform code (clock.cpp).
+// Platform code: the monotonic counter (clock.cpp) and file opening (open_file.cpp).
 int64_t QueryCounter();
 int64_t QueryCounterFrequency();
+// A regular file (or a link to one) opened for binary reading; null for
+// anything else, a pipe, device, socket or folder included, without blocking.
+FILE* OpenRegularFile(const char* fileName);
 
 // The running executable's folder, without a trailing slash, in `folder`
 // (executable.cpp, platform code). False when it cannot be told or does not
 // fit in `size` bytes.
 bool ExecutableFolder(char* folder, size_t size);
 
-// Milliseconds from start to counter, modulo 2^32, in 64-bit integer arithmetic.
+// Milliseconds from start to counter, truncated toward zero, modulo 2^32, for
+// any counter values and any frequency above 0, without overflow.
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
+
+// Truncates toward zero like a cast to int32_t, for every value: NaN gives
+// ifNaN, a value beyond the range the nearest end (convert.cpp).
+int32_t TruncateToInt32(double value, int32_t ifNaN = 0);
 
 // The shell.
 int RunShell(int argc, char** argv); // the body of main; does not return

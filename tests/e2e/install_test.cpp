@@ -87,7 +87,7 @@ void PrintTo(const Tree& tree, std::ostream* out) {
 TEST_P(InstalledProgram, FindsItsPicturesFromAnotherFolderAndQuitsCleanly) {
     std::string binary = Installed + GetParam().binary;
     ASSERT_TRUE(fs::exists(binary)) << binary;
-    Program program(false, {}, binary.c_str());
+    Program program(binary, [](const std::string&) {}); // a folder without pictures
     ASSERT_FALSE(fs::exists(program.folder() + "/font.bmp"));
     ASSERT_TRUE(program.WaitForFullScreen());
     Screen screen;

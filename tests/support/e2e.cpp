@@ -85,16 +85,28 @@ bool Screen::SavePng(const std::string& path) const {
     return bool(file);
 }
 
-Program::Program(bool withAssets, const std::vector<std::string>& wrapper, const char* binary) {
+Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
     char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
     folder_ = mkdtemp(pattern) ? pattern : "";
     std::error_code missing; // a missing asset shows in what the tests see
     if (withAssets)
         for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
             fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder_) / name, missing);
-    std::string out = folder_ + "/stdout.txt";
     std::vector<std::string> command = wrapper;
-    command.push_back(binary ? binary : ONDREL_BINARY);
+    command.push_back(ONDREL_BINARY);
+    Start(command);
+}
+
+Program::Program(const std::string& binary,
+                 const std::function<void(const std::string&)>& prepare) {
+    char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
+    folder_ = mkdtemp(pattern) ? pattern : "";
+    prepare(folder_);
+    Start({binary});
+}
+
+void Program::Start(std::vector<std::string> command) {
+    std::string out = folder_ + "/stdout.txt";
     std::vector<char*> argv;
     for (std::string& word : command)
         argv.push_back(&word[0]);

@@ -1,7 +1,6 @@
-// Drives the real program: starts build/ondrel (or an installed copy) on the
-// test X server in a temporary folder holding the assets, waits for its
-// window, sends real key and mouse events with xdotool and grabs the screen
-// with xwd.
+// Drives the real program: starts build/ondrel (or another copy) on the test
+// X server in a temporary folder holding the assets, waits for its window,
+// sends real key and mouse events with xdotool and grabs the screen with xwd.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +38,10 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 class Program {
   public:
     // withAssets false starts the program in a folder without the BMP files;
-    // wrapper is a command line the program runs under (a tracer, say);
-    // binary is the program to start, build/ondrel when null.
-    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {},
-                     const char* binary = nullptr);
+    // wrapper is a command line the program runs under (a tracer, say).
+    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {});
+    // Runs `binary` in a fresh folder that `prepare` fills first.
+    Program(const std::string& binary, const std::function<void(const std::string&)>& prepare);
     ~Program(); // kills the process if it still runs, removes the folder
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -72,6 +71,8 @@ class Program {
     const std::string& folder() const { return folder_; }
 
   private:
+    void Start(std::vector<std::string> command);
+
     std::string folder_;
     std::string window_;
     int pid_ = -1;

@@ -1,5 +1,10 @@
-// The frame clock's arithmetic as a function of counter values and frequency.
+// The shell's arithmetic: the frame clock as a function of counter values and
+// frequency, and the float-to-integer conversion every position goes through.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "app/app.h"
 
@@ -28,6 +33,86 @@ TEST(FrameClock, WrapsAfterFortyNineDaysWithoutOverflow) {
     // 90 days at 1 GHz: 7.8e15 counts, times 1000 still below 2^63.
     int64_t days90 = int64_t(90) * 86400 * ns;
     EXPECT_EQ(FrameClockAt(days90 + 42, 42, ns), uint32_t(int64_t(90) * 86400 * 1000 % wrapMs));
+}
+
+// Past 2^63 / 1000 counts the product (counter - start) x 1000 no longer fits in
+// 64 bits; a clock formed that way jumps after about 106.7 days at 1 GHz. The
+// expected values divide by the counts per millisecond, which these frequencies have.
+TEST(FrameClock, HoldsPastTheProductsRangeForEveryFrequency) {
+    const int64_t productLimit = INT64_MAX / 1000; // the last counter the product holds
+    const int64_t maxMs = int64_t(UINT32_MAX);
+    struct Case {
+        int64_t counter, start, frequency;
+        uint32_t expected;
+    } cases[] = {
+        {productLimit, 0, 1000000000, uint32_t(productLimit / 1000000)},
+        {productLimit + 1, 0, 1000000000, uint32_t((productLimit + 1) / 1000000)},
+        {productLimit + 999999, 0, 1000000000, uint32_t((productLimit + 999999) / 1000000)},
+        {INT64_MAX, 0, 1000000000, uint32_t(INT64_MAX / 1000000)},
+        {INT64_MAX, 1000000, 1000000000, uint32_t(INT64_MAX / 1000000 - 1)},
+        {productLimit * 3, 0, 10000000, uint32_t(productLimit * 3 / 10000)},
+        {INT64_MAX, 0, 1000, uint32_t(INT64_MAX)},
+        {(maxMs + 1) * 1000000, 0, 1000000000, 0},             // 2^32 ms: the described wrap
+        {maxMs * 1000000 + 999999, 0, 1000000000, UINT32_MAX}, // the last millisecond before it
+        {(maxMs + 1) * 10000 + 25000, 0, 10000000, 2},
+        {(maxMs + 1) + 7, 0, 1000, 7},
+        {INT64_MAX, INT64_MIN, 1000, UINT32_MAX}, // a span wider than 2^63
+        {INT64_MAX - 1, 0, INT64_MAX, 999},       // a frequency whose x 1000 overflows
+        {INT64_MAX / 2, 0, INT64_MAX, 499},
+        {0, 1500000, 1000000000, UINT32_MAX}, // backwards: -1 ms, toward zero
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameClockAt(c.counter, c.start, c.frequency), c.expected)
+            << c.counter << " - " << c.start << " at " << c.frequency;
+}
+
+// Wherever the product fits, the result is the plain formula's, remainders and
+// odd frequencies included.
+TEST(FrameClock, EqualsTheProductFormulaWhereItFits) {
+    const int64_t frequencies[] = {1000, 1001, 3579545, 10000000, 1000000000, 2400000001};
+    uint64_t state = 88172645463325252u;
+    for (int64_t frequency : frequencies) {
+        for (int i = 0; i < 2000; ++i) {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            int64_t elapsed = int64_t(state % uint64_t(INT64_MAX / 1000));
+            int64_t start = int64_t(state >> 40) - (int64_t(1) << 23);
+            ASSERT_EQ(FrameClockAt(start + elapsed, start, frequency),
+                      uint32_t(elapsed * 1000 / frequency))
+                << elapsed << " at " << frequency;
+        }
+    }
+}
+
+// A plain cast of NaN or of a value past the range is undefined: x86 gives
+// INT32_MIN, and a sanitizer stops the program. In range, it is the cast.
+TEST(TruncateToInt32, DefinedForEveryValue) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        int32_t ifNaN, expected;
+    } cases[] = {
+        {0.0, 7, 0},
+        {-0.0, 7, 0},
+        {2.9, 7, 2},
+        {-2.9, 7, -2}, // toward zero, not down
+        {-0.5, 7, 0},
+        {2147483647.0, 7, INT32_MAX},
+        {2147483647.9, 7, INT32_MAX},
+        {-2147483648.0, 7, INT32_MIN},
+        {-2147483648.9, 7, INT32_MIN},
+        {2147483648.0, 7, INT32_MAX},
+        {-2147483649.0, 7, INT32_MIN},
+        {1e300, 7, INT32_MAX},
+        {-1e300, 7, INT32_MIN},
+        {inf, 7, INT32_MAX},
+        {-inf, 7, INT32_MIN},
+        {nan, 7, 7},
+        {-nan, -3, -3},
+        {nan, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TruncateToInt32(c.value, c.ifNaN), c.expected) << c.value;
 }
 
 TEST(FrameStep, LongStepsBecomeAFixedStandIn) {

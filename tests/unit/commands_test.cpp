@@ -2,6 +2,7 @@
 // factors, the text of the messages, the mouse offsets and the F key's
 // windowed-size decision.
 #include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -246,6 +247,8 @@ TEST_F(CommandsTest, MouseOffsetsAndTheLeftButton) {
         {GLUT_LEFT_BUTTON, GLUT_DOWN, 641, 240, 641, 481, 1, 320, 0}, // -0.5 is 0, not -1
         {GLUT_LEFT_BUTTON, GLUT_DOWN, -5, 900, 640, 480, 1, -325, 660},
         {GLUT_LEFT_BUTTON, GLUT_UP, 1023, 767, 1024, 768, 0, 511, 383},
+        // Past int's range the offset is clamped instead of undefined.
+        {GLUT_LEFT_BUTTON, GLUT_DOWN, INT_MIN, INT_MAX, UINT32_MAX, 0, 1, INT_MIN, INT_MAX},
     };
     for (const Case& c : cases) {
         WindowWidth = c.width;

@@ -77,6 +77,12 @@ TEST(Glyph, PenAdvance) {
         EXPECT_EQ(px, expected);
         px = AdvancePen(px, GlyphAdvance(20.0f));
     }
+
+    // A NaN advance leaves the pen where it is; an endless one is clamped to
+    // int32's range before the 16-bit wrap.
+    EXPECT_EQ(AdvancePen(100, NAN), 100);
+    EXPECT_EQ(AdvancePen(100, INFINITY), int16_t(INT32_MAX));
+    EXPECT_EQ(AdvancePen(100, -INFINITY), int16_t(INT32_MIN));
 }
 
 // GLU has no text for some codes: the line shows the code instead of passing
@@ -199,6 +205,28 @@ TEST(Caption, ShakeFollowsSlots17And18) {
         ShakeCaption(c.x, c.y, c.size, &jx, &jy);
         EXPECT_EQ(jx, c.jx);
         EXPECT_EQ(jy, c.jy);
+    }
+    Oscillators = saved;
+}
+
+// A main speed driven to infinity makes both oscillators NaN: the caption
+// stays at its unshaken position instead of converting NaN to an integer.
+TEST(Caption, RunawayOscillatorsLeaveItUnshaken) {
+    OscillatorBank saved = Oscillators;
+    for (double phase : {double(INFINITY), double(NAN)}) {
+        Oscillators.phase[17] = Oscillators.phase[18] = phase;
+        for (uint32_t seed = 0; seed < 200; seed++) { // jumps included
+            SeedRandom(seed);
+            int16_t jx, jy;
+            ShakeCaption(64, 384, 80.0f, &jx, &jy);
+            EXPECT_LE(std::abs(jx - 64), 40) << seed;
+            EXPECT_LE(std::abs(jy - 384), 40) << seed;
+            SeedRandom(seed);
+            double a = Frand(1.0), b = Frand(1.0);
+            if (a * b >= 0.01) {
+                EXPECT_EQ(jx, 64) << seed;
+            }
+        }
     }
     Oscillators = saved;
 }
