@@ -253,21 +253,8 @@ TEST_F(AllocationCounterTest, TellsOwnAllocationsFromTheDriversOnes) {
 
 // ---- Steady frames -------------------------------------------------------------
 
-class SteadyFrameTest : public GLTest {
+class SteadyFrameTest : public ProgramTest {
   protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
-            folder_.Write(name, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + name));
-        ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-        FrameClock = 0;
-        NowSeconds = 0;
-        LastFrameTime = 0;
-        ASSERT_TRUE(Init());
-        glutLeaveFullScreen();
-        ASSERT_TRUE(ResizeTestWindow(640, 480));
-    }
-
     // Frames as the shell runs them, 16 ms apart, from `milliseconds` on.
     static void RunFrames(uint32_t* milliseconds, int frames) {
         for (int n = 0; n < frames; n++) {
@@ -276,8 +263,6 @@ class SteadyFrameTest : public GLTest {
             glutSwapBuffers();
         }
     }
-
-    TempDir folder_;
 };
 
 // Every part of the frame in turn: the caption and the start-up hint, the bare

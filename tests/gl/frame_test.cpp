@@ -18,34 +18,13 @@
 
 namespace {
 
-// Init runs in a folder holding the real pictures, as the program does.
-class FrameTest : public GLTest {
+class FrameTest : public ProgramTest {
   protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
-            folder_.Write(name, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + name));
-        ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-        // The application state starts as at process start.
-        FrameClock = 0;
-        NowSeconds = 0;
-        LastFrameTime = 0;
-        FrameCounter = 0;
-        FramesPerSecond = 30;
-        NextRateSecond = 1.0;
-        ASSERT_TRUE(Init());
-        // Full screen is not what these tests look at; keep the 640 x 480 window.
-        glutLeaveFullScreen();
-        ASSERT_TRUE(ResizeTestWindow(640, 480));
-    }
-
     // One frame at the given clock, as the shell runs it.
     static void FrameAt(uint32_t milliseconds) {
         FrameClock = milliseconds;
         ASSERT_TRUE(DrawFrame());
     }
-
-    TempDir folder_;
 };
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "gl_fixture.h"
 
 #include <chrono>
+#include <string>
+#include <unistd.h> // chdir
 #include <GL/freeglut.h>
 
+#include "controls/controls.h"
 #include "shell/shell.h"
 
 namespace {
@@ -95,4 +98,20 @@ int main(int argc, char** argv) {
         if (!PumpUntil(HasSize, 640, 480)) return 1;
     }
     return RUN_ALL_TESTS();
+}
+
+void ProgramTest::SetUp() {
+    GLTest::SetUp();
+    for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
+        folder_.Write(name, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + name));
+    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    FrameClock = 0;
+    NowSeconds = 0;
+    LastFrameTime = 0;
+    FrameCounter = 0;
+    FramesPerSecond = 30;
+    NextRateSecond = 1.0;
+    ASSERT_TRUE(Init());
+    glutLeaveFullScreen();
+    ASSERT_TRUE(ResizeTestWindow(640, 480));
 }

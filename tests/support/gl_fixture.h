@@ -8,6 +8,8 @@
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
+
 struct Rgba {
     uint8_t r, g, b, a;
 };
@@ -28,6 +30,17 @@ class GLTest : public ::testing::Test {
     static Rgba PixelFromTop(int x, int yFromTop);
     // Counts pixels in the rectangle whose colour is not black.
     static int CountLit(int x, int y, int width, int height);
+};
+
+// The application started as the program starts it: Init runs in a folder
+// holding the real pictures, with the application state as at process start;
+// the window is then kept at 640 x 480, since full screen is not what these
+// tests look at.
+class ProgramTest : public GLTest {
+  protected:
+    void SetUp() override;
+
+    TempDir folder_;
 };
 
 // Resizes the test window and waits until the reshape has arrived.
