@@ -1,5 +1,6 @@
 // Animation: the one 15-bit pseudo-random generator behind all chance, and the
-// bank of drifting oscillators that drives every moving quantity.
+// bank of drifting oscillators that drives every moving quantity. Includes
+// nothing else of the program: the speeds it steps with are handed down.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Controls: the adjustable scene settings, the shared application state, the
-// reset, and the keyboard and mouse commands that change them.
+// reset, and the keyboard and mouse commands that change them. Above the
+// overlay (messages), animation/ and the shell; the scene and app/ read it.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Text overlay: flat text in window pixels over the finished scene, drawn with
 // a 16 x 8 cell bitmap font; timed messages, the frame-rate readout, OpenGL
-// error lines, the help page and the fading title caption.
+// error lines, the help page and the fading title caption. Above animation/ and
+// the shell (clock, window size); the controls above hand it their messages.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Resources: 128 x 128, 24-bit BMP pictures read into RGBA textures with an
-// alpha channel derived from the colours, and the table that holds them.
+// alpha channel derived from the colours, the folders they are looked for in,
+// and the table that holds them. Above the shell only (files, executable's folder).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Scene: camera and world orientation, the waving picture sheet and the star field.
 // The pure pieces (viewport rows, angles, heights, picture cycling, star
 // generation) are apart from the GL calls so they can be checked without a context.
+// Below app/ only; reads the controls' settings, the resources and the animation.
 #pragma once
 
 #include <cstdint>
