@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
         fputs(text, stdout);
         return 0;
     }
-    return RunShell(argc, argv);
+    RunShell(argc, argv);
 }

@@ -7,6 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Window-pixel positions are computed in double and truncated toward zero like
+// a cast to int32_t, for every value: NaN gives ifNaN, a value beyond the range
+// the nearest end (convert.cpp). The controls and the caption use it too.
+int32_t TruncateToInt32(double value, int32_t ifNaN = 0);
+
 constexpr int TextBufferSize = 80; // 79 characters and the terminator
 
 class TextOverlay {

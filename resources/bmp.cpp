@@ -5,7 +5,7 @@
 
 #include <cstdio> // Required for: fseek(), fread(), fclose()
 
-#include "shell/shell.h"
+#include "shell/platform.h"
 
 namespace {
 

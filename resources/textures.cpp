@@ -4,7 +4,7 @@
 
 #include <GL/gl.h>
 
-#include "shell/shell.h"
+#include "shell/platform.h"
 
 // The resources' global state.
 TextureTable Textures;

@@ -86,7 +86,7 @@ void StartShell(int* argc, char** argv) {
     CounterStart = QueryCounter();
 }
 
-int RunShell(int argc, char** argv) {
+void RunShell(int argc, char** argv) {
     if (!PreInit()) {
         printf("App returned false on PreInit(), we shouldn't really continue.\n");
         exit(0);

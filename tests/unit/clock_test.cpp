@@ -1,10 +1,8 @@
 // The shell's arithmetic: the frame clock as a function of counter values and
-// frequency, and the float-to-integer conversion every position goes through.
+// frequency, and the frame step and caption alpha derived from it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "app/app.h"
 
@@ -81,38 +79,6 @@ TEST(FrameClock, EqualsTheProductFormulaWhereItFits) {
                 << elapsed << " at " << frequency;
         }
     }
-}
-
-// A plain cast of NaN or of a value past the range is undefined: x86 gives
-// INT32_MIN, and a sanitizer stops the program. In range, it is the cast.
-TEST(TruncateToInt32, DefinedForEveryValue) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double value;
-        int32_t ifNaN, expected;
-    } cases[] = {
-        {0.0, 7, 0},
-        {-0.0, 7, 0},
-        {2.9, 7, 2},
-        {-2.9, 7, -2}, // toward zero, not down
-        {-0.5, 7, 0},
-        {2147483647.0, 7, INT32_MAX},
-        {2147483647.9, 7, INT32_MAX},
-        {-2147483648.0, 7, INT32_MIN},
-        {-2147483648.9, 7, INT32_MIN},
-        {2147483648.0, 7, INT32_MAX},
-        {-2147483649.0, 7, INT32_MIN},
-        {1e300, 7, INT32_MAX},
-        {-1e300, 7, INT32_MIN},
-        {inf, 7, INT32_MAX},
-        {-inf, 7, INT32_MIN},
-        {nan, 7, 7},
-        {-nan, -3, -3},
-        {nan, 0, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TruncateToInt32(c.value, c.ifNaN), c.expected) << c.value;
 }
 
 TEST(FrameStep, LongStepsBecomeAFixedStandIn) {

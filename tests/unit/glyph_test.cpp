@@ -1,7 +1,9 @@
 // The overlay's pure pieces without GL: glyph cells and texture windows, pen
-// advance, the error line, the help page's text and layout, the caption shake.
+// advance, the error line, the help page's text and layout, the caption shake,
+// and the truncation every window-pixel position goes through.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -275,4 +277,36 @@ TEST(Caption, JumpsAndDrawOrder) {
     double xRate = (seen[1][0] + seen[1][1]) / 20000.0;
     EXPECT_NEAR(xRate, 0.056, 0.01);
     Oscillators = saved;
+}
+
+// A plain cast of NaN or of a value past the range is undefined: x86 gives
+// INT32_MIN, and a sanitizer stops the program. In range, it is the cast.
+TEST(TruncateToInt32, DefinedForEveryValue) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        int32_t ifNaN, expected;
+    } cases[] = {
+        {0.0, 7, 0},
+        {-0.0, 7, 0},
+        {2.9, 7, 2},
+        {-2.9, 7, -2}, // toward zero, not down
+        {-0.5, 7, 0},
+        {2147483647.0, 7, INT32_MAX},
+        {2147483647.9, 7, INT32_MAX},
+        {-2147483648.0, 7, INT32_MIN},
+        {-2147483648.9, 7, INT32_MIN},
+        {2147483648.0, 7, INT32_MAX},
+        {-2147483649.0, 7, INT32_MIN},
+        {1e300, 7, INT32_MAX},
+        {-1e300, 7, INT32_MIN},
+        {inf, 7, INT32_MAX},
+        {-inf, 7, INT32_MIN},
+        {nan, 7, 7},
+        {-nan, -3, -3},
+        {nan, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TruncateToInt32(c.value, c.ifNaN), c.expected) << c.value;
 }

@@ -1,9 +1,9 @@
-// Float-to-integer conversion that is defined for every value. A plain cast
-// of NaN or of a value beyond the target's range is undefined behaviour, and a
-// runaway speed can make a position infinite or NaN.
+// Float-to-integer conversion of window-pixel positions, defined for every
+// value. A plain cast of NaN or of a value beyond the target's range is
+// undefined behaviour, and a runaway speed can make a position infinite or NaN.
 #include <cstdint>
 
-#include "shell/shell.h"
+#include "overlay/overlay.h"
 
 namespace {
 

@@ -1,0 +1,45 @@
+// The platform on Linux and other POSIX systems: the monotonic clock,
+// /proc/self/exe for the executable's folder, and opening a picture without
+// blocking on a pipe or a device.
+#include <fcntl.h>    // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
+#include <sys/stat.h> // fstat, S_ISREG
+#include <time.h>     // clock_gettime, CLOCK_MONOTONIC
+#include <unistd.h>   // readlink, close
+
+#include "shell/platform.h"
+
+int64_t QueryCounter() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int64_t QueryCounterFrequency() {
+    return 1000000000;
+}
+
+bool ExecutableFolder(char* folder, size_t size) {
+    if (size < 2) return false;
+    // readlink neither terminates the text nor says when it cut it short.
+    ssize_t length = readlink("/proc/self/exe", folder, size - 1);
+    if (length <= 0 || size_t(length) >= size - 1) return false;
+    folder[length] = 0;
+    for (ssize_t i = length; i-- > 0;)
+        if (folder[i] == '/') {
+            folder[i == 0 ? 1 : i] = 0; // a program in / keeps its slash
+            return true;
+        }
+    return false;
+}
+
+FILE* OpenRegularFile(const char* fileName) {
+    // A named pipe would block the open until a writer came and a device never
+    // ends: open without blocking and keep only a regular file (a link is followed).
+    int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status;
+    FILE* file = nullptr;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
+}
