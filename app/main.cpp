@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
     // Answered without a display: GLUT never starts, no window opens.
     if (const char* text = OwnOptionText(argc, argv)) {
+        ConnectStandardOutput();
         fputs(text, stdout);
         return 0;
     }

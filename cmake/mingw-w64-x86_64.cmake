@@ -28,3 +28,7 @@ find_program(WINE_PROGRAM NAMES wine64 wine)
 if(WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 endif()
+
+# Every program stands alone: the C and C++ runtimes and the thread library
+# linked in, so only the system's own DLLs are imported.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

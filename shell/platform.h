@@ -18,3 +18,8 @@ bool ExecutableFolder(char* folder, size_t size);
 // A regular file (or a link to one) opened for binary reading; null for
 // anything else, a pipe, device, socket or folder included, without blocking.
 FILE* OpenRegularFile(const char* fileName);
+
+// Makes standard output reach the console the program was started from, for
+// --help and --version: a window program on Windows has none of its own
+// unless its output was redirected. Nothing to do elsewhere.
+void ConnectStandardOutput();

@@ -43,3 +43,7 @@ FILE* OpenRegularFile(const char* fileName) {
     if (!file) close(fd);
     return file;
 }
+
+void ConnectStandardOutput() {
+    // Standard output is whatever the program was started with.
+}
