@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under /tmp, removed with its contents when the object goes.
+// A fresh folder in the temporary folder, removed with its contents when the
+// object goes. Its path is UTF-8.
 class TempDir {
   public:
     TempDir();

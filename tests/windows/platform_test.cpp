@@ -1,0 +1,119 @@
+// The Windows platform: pictures found through a folder whose name has
+// letters outside the ANSI code page, and only a regular file counts as a
+// picture: a folder, a device or a pipe under a picture's name reads as missing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId
+
+#include "fixtures.h"
+#include "resources/resources.h"
+#include "shell/platform.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Pixel bytes holding the two a text-mode read would change: CR LF becomes
+// LF, and Ctrl-Z ends the file.
+Bytes TextModeTraps() {
+    Bytes pixels(BmpPixelBytes);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = "\r\n\x1a\xff"[i % 4];
+    return pixels;
+}
+
+Bytes Decoded(const Bytes& pixels) {
+    Bytes rgba(TextureImageBytes, 0xAB);
+    DecodeBmpPixels(pixels.data(), pixels.size(), -1, 0, rgba.data());
+    return rgba;
+}
+
+bool Reads(const std::string& path, Bytes* rgba = nullptr) {
+    Bytes image(TextureImageBytes, 0xAB);
+    bool read = ReadBmpFile(path.c_str(), -1, 0, image.data());
+    if (rgba) *rgba = image;
+    return read;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    std::wstring wide(utf8.size() + 1, L'\0');
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], int(wide.size()));
+    wide.resize(length > 0 ? size_t(length - 1) : 0);
+    return wide;
+}
+
+} // namespace
+
+// The test program lives in a folder named Jürgen-Юрий: its picture is found
+// only if the folder's name survives as UTF-8 all the way to the open.
+TEST(WindowsPaths, APictureBesideTheProgramIsFoundThroughItsFolder) {
+    char folder[PicturePathCapacity];
+    ASSERT_TRUE(ExecutableFolder(folder, sizeof folder));
+    EXPECT_NE(std::string(folder).find("Jürgen-Юрий"), std::string::npos) << folder;
+    char path[PicturePathCapacity];
+    ASSERT_TRUE(PictureCandidate(1, folder, "font.bmp", path, sizeof path));
+    Bytes rgba;
+    ASSERT_TRUE(Reads(path, &rgba)) << path;
+    Bytes file = ReadFileBytes(std::string(ONDREL_ASSETS) + "/font.bmp");
+    ASSERT_EQ(file.size(), BmpPixelOffset + BmpPixelBytes);
+    EXPECT_EQ(rgba, Decoded(Bytes(file.begin() + BmpPixelOffset, file.end())));
+}
+
+// The folder's UTF-8 length decides whether it fits: Ю takes two bytes.
+TEST(WindowsPaths, AFolderThatDoesNotFitIsNoFolder) {
+    char folder[PicturePathCapacity];
+    ASSERT_TRUE(ExecutableFolder(folder, sizeof folder));
+    const size_t bytes = std::string(folder).size() + 1;
+    std::vector<char> exact(bytes), short1(bytes - 1);
+    EXPECT_TRUE(ExecutableFolder(exact.data(), exact.size()));
+    EXPECT_STREQ(exact.data(), folder);
+    EXPECT_FALSE(ExecutableFolder(short1.data(), short1.size()));
+}
+
+// Names with letters outside the code page, in binary mode.
+TEST(WindowsPaths, PicturesOpenByTheirUtf8NamesInBinaryMode) {
+    TempDir dir;
+    Bytes contents(BmpPixelOffset, 0);
+    Bytes traps = TextModeTraps();
+    contents.insert(contents.end(), traps.begin(), traps.end());
+    const std::string named = dir.Write("Ünïcødé-Юрий-画.bmp", contents);
+    Bytes rgba;
+    ASSERT_TRUE(Reads(named, &rgba)) << named;
+    EXPECT_EQ(rgba, Decoded(traps));
+}
+
+TEST(WindowsPaths, AnythingButARegularFileReadsAsMissing) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/folder.bmp";
+    ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
+    // A pipe with a server waiting for a client: opening it would succeed.
+    const std::string pipe = "\\\\.\\pipe\\ondrel-test-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(Wide(pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                     PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::string cases[] = {
+        folder,
+        dir.path(),
+        "NUL",
+        "\\\\.\\NUL",
+        "CON",
+        "CONIN$",
+        pipe,
+        dir.path() + "/missing.bmp",
+        "\xff\xfe-not-utf8.bmp",
+        "",
+    };
+    for (const std::string& path : cases) {
+        Bytes rgba;
+        EXPECT_FALSE(Reads(path, &rgba)) << path;
+        EXPECT_EQ(rgba, Bytes(TextureImageBytes, 0xAB)) << path;
+    }
+    CloseHandle(server);
+    // A regular file, backslashes and all, still reads.
+    std::string file = dir.Write("plain.bmp", Bytes(BmpPixelOffset + BmpPixelBytes, 7));
+    for (char& c : file)
+        if (c == '/') c = '\\';
+    EXPECT_TRUE(Reads(file)) << file;
+}
