@@ -13,6 +13,8 @@
 #include "animation/animation.h"
 #include "controls/controls.h"
 #include "overlay/overlay.h"
+#include "resources/resources.h"
+#include "scene/scene.h"
 #include "shell/shell.h"
 #include "frame_states.h"
 
@@ -65,8 +67,13 @@ bool WritePpm(const std::string& path, const std::vector<unsigned char>& rgba) {
     return fclose(file) == 0;
 }
 
-bool Render(const FrameState& state, const char* pictures, const char* empty) {
+bool Render(const FrameState& state, bool starless, const char* pictures, const char* empty) {
     if (chdir(state.withPictures ? pictures : empty) != 0) return false;
+    // The last state's star list and textures go, as at the program's exit.
+    Shutdown();
+    Textures.count = 0;
+    CurrentPicture = -1;
+    LastPictureChange = 0;
     ResetApplicationState();
     if (!Init()) return false;
     glutLeaveFullScreen();
@@ -74,6 +81,7 @@ bool Render(const FrameState& state, const char* pictures, const char* empty) {
     if (!WaitForSize(RenderWidth, RenderHeight)) return false;
     glutSwapBuffers(); // Mesa resizes the back buffer at a swap
 
+    if (starless) OnKeyboard('u', 0, 0);
     FrameAt(500);
     FrameClock = 1000;
     for (const char* key = state.keys; *key; key++)
@@ -110,14 +118,16 @@ int main(int argc, char** argv) {
     glutSwapBuffers();
 
     std::vector<unsigned char> rgba(size_t(RenderWidth) * RenderHeight * 4);
-    for (const FrameState& state : FrameStates) {
-        if (!Render(state, argv[2], argv[3])) {
-            fprintf(stderr, "%s: could not draw\n", state.name);
-            return 1;
+    for (const FrameState& state : FrameStates)
+        for (bool starless : {false, true}) {
+            if (!Render(state, starless, argv[2], argv[3])) {
+                fprintf(stderr, "%s: could not draw\n", state.name);
+                return 1;
+            }
+            ReadFrame(RenderWidth, RenderHeight, rgba.data());
+            std::string name = out + "/" + state.name + (starless ? "-starless" : "");
+            if (!WritePpm(name + ".ppm", rgba)) return 1;
+            glutSwapBuffers();
         }
-        ReadFrame(RenderWidth, RenderHeight, rgba.data());
-        if (!WritePpm(out + "/" + state.name + ".ppm", rgba)) return 1;
-        glutSwapBuffers();
-    }
     return 0;
 }
