@@ -81,7 +81,8 @@ bool Render(const FrameState& state, bool starless, const char* pictures, const 
     if (!WaitForSize(RenderWidth, RenderHeight)) return false;
     glutSwapBuffers(); // Mesa resizes the back buffer at a swap
 
-    if (starless) OnKeyboard('u', 0, 0);
+    // Directly rather than by its key, so the twins show the same message.
+    if (starless) Settings.universe = 0;
     FrameAt(500);
     FrameClock = 1000;
     for (const char* key = state.keys; *key; key++)

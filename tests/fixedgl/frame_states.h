@@ -1,7 +1,7 @@
 // The frame states both renderings draw: each is the program after Init at
 // clock 0, with the keys given pressed through its own key callbacks at 1 s
 // and frames drawn at fixed clocks. Each is drawn twice, as it is and with
-// the stars turned off by their key first ("no stars").
+// the stars off from the start ("no stars").
 #pragma once
 
 struct FrameState {

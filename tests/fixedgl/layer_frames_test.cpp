@@ -13,7 +13,7 @@
 //   star is compared by where its light falls, not pixel by pixel: the light
 //   the stars add (the frame less its starless twin) summed over blocks of
 //   32 x 32 pixels may be elsewhere for at most 20 % of the whole (measured:
-//   2 to 10 %; a missing, doubled or misplaced field of stars moves 50 % and
+//   6 to 10 %; a missing, doubled or misplaced field of stars moves 50 % and
 //   more). With the polygon mode on points the sheet is compared the same way.
 #include <cstdio>
 #include <cstdlib>
