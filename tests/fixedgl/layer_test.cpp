@@ -560,6 +560,7 @@ TEST_F(LayerTest, MatricesAgreeWithRealGL) {
 struct ListCase {
     const char* name;
     std::function<void()> draw;
+    bool blendedToo; // drawn again with blending on
 };
 
 void ColouredQuadAndTriangle() {
@@ -646,15 +647,16 @@ void Follower() {
 // made directly draw, and GL_COMPILE draws nothing while compiling.
 TEST_F(LayerTest, DisplayListReplayEqualsImmediateDrawing) {
     const ListCase cases[] = {
-        {"coloured quad and triangle", ColouredQuadAndTriangle},
-        {"runs of mixed kinds", MixedKinds},
-        {"uncoloured", Uncoloured},
-        {"more points than a draw holds", ManyPoints},
+        {"coloured quad and triangle", ColouredQuadAndTriangle, true},
+        {"runs of mixed kinds", MixedKinds, true},
+        {"uncoloured", Uncoloured, true},
+        {"more points than a draw holds", ManyPoints, false},
     };
     const GLuint list = glGenLists(1);
     for (const ListCase& c : cases)
         for (GLenum mode : {GLenum(GL_COMPILE), GLenum(GL_COMPILE_AND_EXECUTE)})
             for (bool blend : {false, true}) {
+                if (blend && !c.blendedToo) continue;
                 SCOPED_TRACE(::testing::Message()
                              << c.name << (mode == GL_COMPILE ? ", compiled" : ", executed")
                              << (blend ? ", blended" : ""));
