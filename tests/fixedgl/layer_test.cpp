@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <cstring> // memcmp
 #include <functional>
-#include <string>
+#include <utility>
 #include <vector>
 #include <GL/freeglut.h> // with the layer's <GL/gl.h>, first on the include path
 #include <gtest/gtest.h>
@@ -81,8 +82,8 @@ class LayerTest : public ::testing::Test {
         glOrtho(0, Size, 0, Size, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        for (GLenum cap : {GL_BLEND, GL_POINT_SMOOTH, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_DEPTH_TEST,
-                           GL_LIGHTING})
+        for (GLenum cap :
+             {GL_BLEND, GL_POINT_SMOOTH, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_LIGHTING})
             glDisable(cap);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -151,10 +152,13 @@ TEST_F(LayerTest, LargePointIsADiscWithSmoothingAndASquareWithout) {
             EXPECT_DOUBLE_EQ(frame.Light(), 256);
         } else if (c.blend) {
             // Edge pixels partly covered: the light is the disc's area.
+            printf("%s: light of %.1f pixels, the disc's area %.1f\n", c.name, frame.Light(),
+                   Pi * 64);
             EXPECT_NEAR(frame.Light(), Pi * 64, Pi * 64 * 0.1);
         } else {
+            printf("%s: %d pixels lit\n", c.name, inSquare);
             EXPECT_GT(inSquare, Pi * 64) << "at least the disc";
-            EXPECT_LT(inSquare, 256 - 4 * 3);
+            EXPECT_LT(inSquare, 256 - 4 * 3) << "at most the square less its corners";
         }
     }
 }
@@ -175,6 +179,8 @@ TEST_F(LayerTest, StarSizePointGivesADiscsLight) {
             Frame frame = Frame::Read();
             EXPECT_EQ(frame.CountLit(60, 60, 69, 69), frame.CountLit(0, 0, Size, Size));
             if (smooth) {
+                printf("point at %.2f, %.2f: light of %.2f pixels\n", place[0], place[1],
+                       frame.Light());
                 EXPECT_NEAR(frame.Light(), Pi, Pi * 0.15);
             } else {
                 EXPECT_DOUBLE_EQ(frame.Light(), 4);
@@ -305,8 +311,7 @@ TEST_F(LayerTest, CallsRecordGLErrors) {
          GL_INVALID_VALUE},
         {"glMateriali shininess below 0", [] { glMateriali(GL_FRONT, GL_SHININESS, -1); },
          GL_INVALID_VALUE},
-        {"glMateriali of a colour", [] { glMateriali(GL_FRONT, GL_AMBIENT, 1); },
-         GL_INVALID_ENUM},
+        {"glMateriali of a colour", [] { glMateriali(GL_FRONT, GL_AMBIENT, 1); }, GL_INVALID_ENUM},
         {"glLightModeli of no parameter", [] { glLightModeli(GL_FILL, 1); }, GL_INVALID_ENUM},
         {"glTexEnvf of no mode", [] { glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_FILL); },
          GL_INVALID_ENUM},
@@ -318,8 +323,7 @@ TEST_F(LayerTest, CallsRecordGLErrors) {
          GL_INVALID_ENUM},
         {"glDeleteTextures of a negative count", [] { glDeleteTextures(-1, nullptr); },
          GL_INVALID_VALUE},
-        {"glViewport of a negative width", [] { glViewport(0, 0, -1, Size); },
-         GL_INVALID_VALUE},
+        {"glViewport of a negative width", [] { glViewport(0, 0, -1, Size); }, GL_INVALID_VALUE},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,10 +458,11 @@ TEST_F(LayerTest, StacksOverflowAndUnderflow) {
     EXPECT_EQ(glGetError(), GLenum(GL_STACK_UNDERFLOW));
 }
 
+// The codes glGetError returns, which the program shows by their text.
 TEST_F(LayerTest, GluErrorStringAgreesWithTheSystemsGLU) {
-    const GLenum Codes[] = {GL_NO_ERROR,        GL_INVALID_ENUM,      GL_INVALID_VALUE,
-                            GL_INVALID_OPERATION, GL_STACK_OVERFLOW,  GL_STACK_UNDERFLOW,
-                            GL_OUT_OF_MEMORY,   GL_INVALID_FRAMEBUFFER_OPERATION};
+    const GLenum Codes[] = {
+        GL_NO_ERROR,       GL_INVALID_ENUM,    GL_INVALID_VALUE, GL_INVALID_OPERATION,
+        GL_STACK_OVERFLOW, GL_STACK_UNDERFLOW, GL_OUT_OF_MEMORY, GL_INVALID_FRAMEBUFFER_OPERATION};
     for (GLenum code : Codes) {
         SCOPED_TRACE(::testing::Message() << "code 0x" << std::hex << code);
         const char* real = RealGluErrorString(code);
@@ -466,6 +471,9 @@ TEST_F(LayerTest, GluErrorStringAgreesWithTheSystemsGLU) {
         ASSERT_NE(layer, nullptr);
         EXPECT_STREQ(layer, real);
     }
+    const GLenum NotAnError = 0x1234;
+    EXPECT_EQ(RealGluErrorString(NotAnError), nullptr);
+    EXPECT_EQ(gluErrorString(NotAnError), nullptr);
 }
 
 // ---- Matrices ------------------------------------------------------------------
@@ -696,8 +704,8 @@ TEST_F(LayerTest, DisplayListReplayEqualsImmediateDrawing) {
                 Follower();
                 done();
                 Frame compiling = Frame::Read();
-                EXPECT_EQ(compiling.LargestDifference(mode == GL_COMPILE ? followerOnly : immediate),
-                          0)
+                EXPECT_EQ(
+                    compiling.LargestDifference(mode == GL_COMPILE ? followerOnly : immediate), 0)
                     << "while compiling";
 
                 Clear();
