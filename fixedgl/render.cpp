@@ -63,7 +63,11 @@ void main() {
     }
     if (u_pointRadius > 0.0) {
         float distance = length(gl_PointCoord - vec2(0.5)) * u_pointSide;
-        color.a *= clamp(u_pointRadius + 0.5 - distance, 0.0, 1.0);
+        float coverage = clamp(u_pointRadius + 0.5 - distance, 0.0, 1.0);
+        // GL makes no fragment where a point covers nothing: without this,
+        // the sprite's corners would show wherever blending is off.
+        if (coverage <= 0.0) discard;
+        color.a *= coverage;
     }
     float pass = color.a < u_alphaRef ? u_alphaPass.x
                : (color.a > u_alphaRef ? u_alphaPass.z : u_alphaPass.y);

@@ -301,13 +301,14 @@ void FixedGlFinish() {
 }
 
 // The layer's own errors first, then the real API's. The batch is drawn
-// first: its errors belong to calls made before this one.
+// first: its errors belong to calls made before this one. Between glBegin
+// and glEnd the call is itself an error, kept for later, and returns none.
 GLenum FixedGlGetError() {
     if (S.inBegin) {
         SetError(GL_INVALID_OPERATION);
-    } else {
-        Flush();
+        return GL_NO_ERROR;
     }
+    Flush();
     for (GLenum code = GL_INVALID_ENUM; code <= GL_INVALID_FRAMEBUFFER_OPERATION; code++) {
         uint32_t bit = 1u << (code - GL_INVALID_ENUM);
         if (S.errorFlags & bit) {
