@@ -14,9 +14,9 @@ import { fileURLToPath } from 'node:url';
 import { launchBrowser, openPage, waitForProgram } from './browser.mjs';
 import {
   blockLight, differingShare, DifferingShareLimit, lightMismatch, LightTolerance, neighbourhoodMax, pageFrame,
-  readFrameStates, readPpm, starMask, TopLine, totalLight,
+  readFrameStates, readPpm, starMask, TopLine,
 } from './pictures.mjs';
-import { drawAt, Event, frameOfState, framesDrawn, openTestPage, setClock, sleep, takeEvents } from './page.mjs';
+import { drawAt, Event, frameOfState, framesDrawn, openTestPage, sleep, takeEvents } from './page.mjs';
 import { serve } from './serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -203,6 +203,146 @@ describe('input reaches the program as freeglut on X gives it', () => {
       return [canvas.width, canvas.height, box.width, box.height];
     });
     assert.deepEqual(size, [800, 600, 400, 300]);
+    await page.close();
+  });
+});
+
+describe('keys and the drag do on the page what they do on the desktop', () => {
+  const NoKeys = { keys: '', specialKey: 0, trails: false };
+  const BelowTopLine = (frame) => ({ x0: 0, y0: TopLine, x1: frame.width, y1: frame.height });
+  const TopLineOf = (frame) => ({ x0: 0, y0: 0, x1: frame.width, y1: TopLine });
+  const SheetArea = { x0: 160, y0: 120, x1: 480, y1: 400 }; // where the sheet waves at 640 x 480
+  let plain; // the page's frame with no key pressed
+
+  async function frameWith(keys, act = null) {
+    const page = await openTestPage(browser, url, Size);
+    const frame = await frameOfState(page, { ...NoKeys, keys }, act);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+    return frame;
+  }
+
+  before(async () => {
+    plain = await frameWith('');
+  });
+
+  test('u: the stars go, all else as on the desktop without them, and its message shows', async () => {
+    const frame = await frameWith('u');
+    const starless = desktopFrame('defaults-starless');
+    const rest = differingShare(frame, starless, null, BelowTopLine(frame));
+    assert.ok(rest <= DifferingShareLimit, `${(rest * 100).toFixed(3)} % differ from the starless desktop frame`);
+    assert.ok(differingShare(frame, plain, null, TopLineOf(frame)) > DifferingShareLimit, 'no message');
+  });
+
+  test('the arrows: a message each, and the sheet moves otherwise', async () => {
+    // Held for a while (ten presses, as the key repeats), then frames 50 ms
+    // apart, since a longer step counts as 0.05 s only.
+    const holding = (key) => async (page) => {
+      for (let i = 0; key && i < 10; i++) await page.keyboard.press(key);
+      for (let clock = 1050; clock < 1500; clock += 50) await drawAt(page, clock);
+    };
+    const still = await frameWith('', holding(null));
+    const lines = [];
+    for (const key of ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown']) {
+      const frame = await frameWith('', holding(key));
+      assert.ok(differingShare(frame, still, null, SheetArea) > 0.03, `${key}: the sheet is as before`);
+      assert.ok(differingShare(frame, still, null, TopLineOf(frame)) > DifferingShareLimit, `${key}: no message`);
+      lines.push(frame);
+    }
+    // Left and Right show different speeds, Up and Down different heights.
+    for (const [a, b] of [[0, 1], [2, 3], [0, 2]])
+      assert.ok(differingShare(lines[a], lines[b], null, TopLineOf(lines[a])) > DifferingShareLimit,
+                `messages ${a} and ${b} are the same`);
+  });
+
+  test('r: the textures and the stars come back, and the motion is randomized', async () => {
+    const reset = await frameWith('tur');
+    const resetAlone = await frameWith('r');
+    assert.equal(differingShare(reset, resetAlone), 0, 't and u before r leave nothing behind');
+    assert.ok(differingShare(reset, plain, null, SheetArea) > 0.01, 'the motion is as before');
+    assert.ok(differingShare(reset, await frameWith('tu'), null, SheetArea) > 0.1, 'still untextured');
+  });
+
+  test('the drag turns the world; a press and release in the middle does not', async () => {
+    const dragged = await frameWith('', async (page) => {
+      await page.mouse.move(320, 240);
+      await page.mouse.down();
+      await page.mouse.move(440, 300);
+    });
+    assert.ok(differingShare(dragged, plain, null, SheetArea) > 0.05, 'the world did not turn');
+    const clicked = await frameWith('', async (page) => {
+      await page.mouse.move(320, 240);
+      await page.mouse.down();
+      await page.mouse.up();
+    });
+    assert.equal(differingShare(clicked, plain), 0);
+  });
+});
+
+describe('the window and the end', () => {
+  async function stoppedShown(page) {
+    return page.evaluate(() => !document.getElementById('stopped').hidden);
+  }
+
+  test('Escape: the program ends after its countdown and the page says how to start again', async () => {
+    const page = await openPage(browser, url, Size);
+    await waitForProgram(page);
+    await page.waitForFunction(() => Module._ondrel_frames_drawn() >= 5, { timeout: 30000 });
+    const pressed = Date.now();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('stopped').hidden, { timeout: 20000, polling: 50 });
+    const seconds = (Date.now() - pressed) / 1000;
+    // About 1.8 s of frame time; a slow frame counts as 0.05 s, so it can take longer.
+    assert.ok(seconds >= 1.5, `ended after ${seconds} s`);
+    const text = await page.evaluate(() => document.getElementById('stopped').textContent);
+    assert.match(text, /start it again/);
+    const frames = await framesDrawn(page);
+    await sleep(500);
+    assert.equal(await framesDrawn(page), frames, 'frames go on after the end');
+    // Keys reach nothing any more.
+    await page.keyboard.press('KeyR');
+    assert.equal(await framesDrawn(page), frames);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('Escape then r: the countdown is called off', async () => {
+    const page = await openPage(browser, url, Size);
+    await waitForProgram(page);
+    await page.waitForFunction(() => Module._ondrel_frames_drawn() >= 5, { timeout: 30000 });
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('KeyR');
+    const frames = await framesDrawn(page);
+    await sleep(3500);
+    assert.equal(await stoppedShown(page), false);
+    assert.ok(await framesDrawn(page) > frames, 'no frames drawn');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('F: a 512 x 512 window in the middle, then the browser\'s full screen, and back', async () => {
+    const page = await openPage(browser, url, { width: 1024, height: 768 });
+    await waitForProgram(page);
+    const look = () => page.evaluate(() => {
+      const box = canvas.getBoundingClientRect();
+      return { backing: [canvas.width, canvas.height], box: [box.left, box.top, box.width, box.height],
+               fullScreen: document.fullscreenElement !== null, window: [innerWidth, innerHeight] };
+    });
+    const windowed = { backing: [512, 512], box: [256, 128, 512, 512], fullScreen: false, window: [1024, 768] };
+    await page.keyboard.press('KeyF');
+    await page.waitForFunction(() => canvas.width === 512, { timeout: 10000 });
+    assert.deepEqual(await look(), windowed);
+    await page.keyboard.press('KeyF');
+    await page.waitForFunction(() => document.fullscreenElement !== null && canvas.width === innerWidth,
+                               { timeout: 10000 });
+    const full = await look();
+    assert.deepEqual(full.backing, full.window);
+    await page.keyboard.press('KeyF');
+    await page.waitForFunction(() => document.fullscreenElement === null && canvas.width === 512,
+                               { timeout: 10000 });
+    await page.waitForFunction(() => innerWidth === 1024, { timeout: 10000 });
+    assert.deepEqual(await look(), windowed);
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 });
