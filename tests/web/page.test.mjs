@@ -23,6 +23,7 @@ const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Site = process.env.ONDREL_SITE || join(Root, 'build-web/site');
 const DesktopFrames = process.env.ONDREL_DESKTOP_FRAMES;
 const States = readFrameStates(join(Root, 'tests/fixedgl/frame_states.h'));
+assert.ok(States.length >= 5, 'the frame states table was not read');
 const Size = { width: 640, height: 480 }; // the renderer's
 const SizeLimit = 200 * 1024;
 

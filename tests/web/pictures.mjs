@@ -162,10 +162,6 @@ export function lightMismatch(a, b) {
   return total === 0 ? 0 : difference / total;
 }
 
-export function totalLight(blocks) {
-  return blocks.reduce((sum, value) => sum + value, 0);
-}
-
 // The frame states the desktop frames were drawn for, read from the
 // renderer's own table so both sides stay one list.
 export function readFrameStates(headerPath) {
