@@ -87,40 +87,20 @@ double LightMismatch(const std::vector<double>& a, const std::vector<double>& b)
     return total == 0 ? 0 : difference / total;
 }
 
-class LayerFrames : public ::testing::TestWithParam<FrameState> {
-  protected:
-    static void SetUpTestSuite() {
-        out_ = new TempDir();
-        empty_ = new TempDir();
-        for (const char* variant : {"fixed", "layer"}) {
-            std::string folder = out_->path() + "/" + variant;
-            std::string binary = std::string(FRAME_RENDER_FOLDER) + "/frame_render_" + variant;
-            std::string command = "mkdir -p '" + folder + "' && '" + binary + "' '" + folder +
-                                  "' '" + ONDREL_ASSETS + "' '" + empty_->path() + "'";
-            rendered_[variant[0] == 'l'] = std::system(command.c_str()) == 0;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete out_;
-        delete empty_;
-    }
+// Both renderers draw every state once (a process each), into `out`.
+bool RenderAll(const std::string& out, const std::string& empty, const char* variant) {
+    std::string folder = out + "/" + variant;
+    std::string binary = std::string(FRAME_RENDER_FOLDER) + "/frame_render_" + variant;
+    std::string command = "mkdir -p '" + folder + "' && '" + binary + "' '" + folder + "' '" +
+                          ONDREL_ASSETS + "' '" + empty + "'";
+    return std::system(command.c_str()) == 0;
+}
 
-    static TempDir* out_;
-    static TempDir* empty_;
-    static bool rendered_[2];
-};
-TempDir* LayerFrames::out_ = nullptr;
-TempDir* LayerFrames::empty_ = nullptr;
-bool LayerFrames::rendered_[2] = {false, false};
-
-TEST_P(LayerFrames, MatchFixedFunctionGL) {
-    ASSERT_TRUE(rendered_[0]) << "the fixed-function renderer failed";
-    ASSERT_TRUE(rendered_[1]) << "the layer's renderer failed";
-    const FrameState& state = GetParam();
+void CompareState(const std::string& out, const FrameState& state) {
     Picture pictures[2][2]; // [fixed, layer][with stars, without]
     for (int layer = 0; layer < 2; layer++)
         for (int starless = 0; starless < 2; starless++) {
-            std::string path = out_->path() + (layer ? "/layer/" : "/fixed/") + state.name +
+            std::string path = out + (layer ? "/layer/" : "/fixed/") + state.name +
                                (starless ? "-starless" : "") + ".ppm";
             ASSERT_TRUE(ReadPpm(path, &pictures[layer][starless])) << path;
         }
@@ -143,9 +123,15 @@ TEST_P(LayerFrames, MatchFixedFunctionGL) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, LayerFrames, ::testing::ValuesIn(FrameStates),
-                         [](const ::testing::TestParamInfo<FrameState>& info) {
-                             return std::string(info.param.name);
-                         });
+// One test for the table: the renderers start once per build, not once per state.
+TEST(LayerFrames, MatchFixedFunctionGLInEveryState) {
+    TempDir out, empty;
+    ASSERT_TRUE(RenderAll(out.path(), empty.path(), "fixed"));
+    ASSERT_TRUE(RenderAll(out.path(), empty.path(), "layer"));
+    for (const FrameState& state : FrameStates) {
+        SCOPED_TRACE(state.name);
+        CompareState(out.path(), state);
+    }
+}
 
 } // namespace
