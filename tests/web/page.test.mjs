@@ -4,6 +4,7 @@
 // the site and the desktop frames first:
 //   ONDREL_SITE            the built site (default: build-web/site)
 //   ONDREL_DESKTOP_FRAMES  the desktop frames, written by frame_render_fixed
+//   ONDREL_SCREENSHOTS     when set, the page's picture for the README goes to docs/web.png
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -84,6 +85,10 @@ describe('loading', () => {
       stopped: false,
     });
     assert.deepEqual(page.problems, []);
+    if (process.env.ONDREL_SCREENSHOTS) {
+      await sleep(3500); // past the start-up hint
+      await page.screenshot({ path: join(Root, 'docs/web.png') });
+    }
     await page.close();
   });
 
