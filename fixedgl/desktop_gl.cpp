@@ -17,4 +17,8 @@ void PreparePlatform() {
     glEnable(PointSprite);
 }
 
+GLenum PlatformError() {
+    return glGetError();
+}
+
 } // namespace fixedgl

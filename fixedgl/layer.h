@@ -192,5 +192,8 @@ bool TextureComplete(GLuint name);
 // Platform part (one file per system): what the real context needs so that
 // points behave as OpenGL ES 2.0's do.
 void PreparePlatform();
+// The underlying API's pending error, as far as the system can tell it
+// without waiting for the frame's drawing to finish.
+GLenum PlatformError();
 
 } // namespace fixedgl

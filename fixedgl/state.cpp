@@ -316,7 +316,7 @@ GLenum FixedGlGetError() {
             return code;
         }
     }
-    return glGetError();
+    return PlatformError();
 }
 
 const GLubyte* FixedGluErrorString(GLenum error) {
