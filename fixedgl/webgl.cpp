@@ -1,0 +1,21 @@
+// WebGL 1 under the layer (Emscripten): OpenGL ES 2.0's points already take
+// their size from the shader with sprite coordinates, so nothing to prepare.
+// WebGL's getError waits for the GPU process to finish the frame's drawing
+// (about 30 ms a frame in Chromium), so the real API is not asked: the layer
+// checks every argument itself, and the one failure left to the browser, a
+// lost context, reads as GL 1.1's out of memory.
+#include <emscripten/html5.h> // emscripten_is_webgl_context_lost, emscripten_webgl_get_current_context
+
+#include "fixedgl/layer.h"
+
+namespace fixedgl {
+
+void PreparePlatform() {}
+
+GLenum PlatformError() {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    if (context && emscripten_is_webgl_context_lost(context)) return GL_OUT_OF_MEMORY;
+    return GL_NO_ERROR;
+}
+
+} // namespace fixedgl
