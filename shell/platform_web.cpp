@@ -58,6 +58,10 @@ FILE* OpenRegularFile(const char* fileName) {
     return file;
 }
 
+void ConnectStandardOutput() {
+    // Standard output is the page's console, connected from the start.
+}
+
 // ---- Pure pieces of the GLUT subset -------------------------------------------
 
 namespace {
