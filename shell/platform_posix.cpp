@@ -1,9 +1,9 @@
 // The platform on Linux and other POSIX systems: the monotonic clock,
-// /proc/self/exe for the executable's folder, and opening a picture without
-// blocking on a pipe or a device.
+// /proc/self/exe for the executable's folder, opening a picture without
+// blocking on a pipe or a device, and the frame's pause.
 #include <fcntl.h>    // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
 #include <sys/stat.h> // fstat, S_ISREG
-#include <time.h>     // clock_gettime, CLOCK_MONOTONIC
+#include <time.h>     // clock_gettime, CLOCK_MONOTONIC, nanosleep
 #include <unistd.h>   // readlink, close
 
 #include "shell/platform.h"
@@ -42,4 +42,10 @@ FILE* OpenRegularFile(const char* fileName) {
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = fdopen(fd, "rb");
     if (!file) close(fd);
     return file;
+}
+
+void PauseMicroseconds(uint32_t microseconds) {
+    // A signal may cut the pause short: one quicker frame does no harm.
+    timespec pause = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
+    nanosleep(&pause, nullptr);
 }

@@ -1,6 +1,7 @@
 // The platform on Windows: the performance counter, the module's file name
-// for the executable's folder, and the C library for opening a picture.
-#include <windows.h> // QueryPerformanceCounter, QueryPerformanceFrequency, GetModuleFileNameA
+// for the executable's folder, the C library for opening a picture, and the
+// frame's pause.
+#include <windows.h> // QueryPerformanceCounter, QueryPerformanceFrequency, GetModuleFileNameA, Sleep
 
 #include "shell/platform.h"
 
@@ -30,4 +31,8 @@ bool ExecutableFolder(char* folder, size_t size) {
 
 FILE* OpenRegularFile(const char* fileName) {
     return fopen(fileName, "rb");
+}
+
+void PauseMicroseconds(uint32_t microseconds) {
+    Sleep(DWORD((uint64_t(microseconds) + 999) / 1000)); // whole milliseconds, rounded up
 }

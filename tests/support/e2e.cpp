@@ -85,7 +85,8 @@ bool Screen::SavePng(const std::string& path) const {
     return bool(file);
 }
 
-Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
+Program::Program(bool withAssets, const std::vector<std::string>& wrapper,
+                 const std::vector<std::string>& arguments) {
     char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
     folder_ = mkdtemp(pattern) ? pattern : "";
     std::error_code missing; // a missing asset shows in what the tests see
@@ -94,6 +95,7 @@ Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
             fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder_) / name, missing);
     std::vector<std::string> command = wrapper;
     command.push_back(ONDREL_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
     Start(command);
 }
 

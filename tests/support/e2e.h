@@ -38,8 +38,10 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 class Program {
   public:
     // withAssets false starts the program in a folder without the BMP files;
-    // wrapper is a command line the program runs under (a tracer, say).
-    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {});
+    // wrapper is a command line the program runs under (a tracer, say);
+    // arguments follow the program's name.
+    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {},
+                     const std::vector<std::string>& arguments = {});
     // Runs `binary` in a fresh folder that `prepare` fills first.
     Program(const std::string& binary, const std::function<void(const std::string&)>& prepare);
     ~Program(); // kills the process if it still runs, removes the folder
