@@ -35,6 +35,10 @@ bool WaitUntil(const std::function<bool()>& done, double seconds);
 // Runs a shell command, returns its exit status and (optionally) its output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// The whole screen of an X display (DISPLAY's when none is named), read with
+// xwd; an empty Screen when it cannot be read.
+Screen GrabScreen(const std::string& display = "");
+
 class Program {
   public:
     // withAssets false starts the program in a folder without the BMP files;
