@@ -168,3 +168,18 @@ TEST(SaverOptions, WrongValuesGetOneLineAndStatusOne) {
         EXPECT_NE(output.find(c.says), std::string::npos) << c.arguments << ": " << output;
     }
 }
+
+// --fps: the readout at the top right from the start, and c still turns it off.
+TEST(SaverOptions, FpsStartsWithTheReadoutOn) {
+    Program program(true, {}, {"--fps"});
+    int width = 0, height = 0;
+    ASSERT_TRUE(program.WaitForFullScreen(&width, &height));
+    program.Key("u"); // no stars, so only the readout is lit there
+    auto readoutLit = [&] {
+        Screen s = program.Grab();
+        return s.width > 0 ? s.CountLit(width - 120, 0, width, 30) : -1;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return readoutLit() > 100; }, 20));
+    program.Key("c");
+    EXPECT_TRUE(WaitUntil([&] { return readoutLit() == 0; }, 20));
+}
