@@ -105,11 +105,14 @@ class Daemon : public ::testing::Test {
             _exit(127);
         }
         close(fds[1]);
-        char number[16] = {};
-        ssize_t got = read(fds[0], number, sizeof number - 1);
+        // The whole line: Xvfb ends itself when the pipe closes before its newline.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
-        ASSERT_GT(got, 0) << "Xvfb did not start";
-        display_ = ":" + std::to_string(atoi(number));
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
 
         environment_ = "env HOME=" + folder_ + "/home DISPLAY=" + display_ + " ";
         daemon_ = Spawn(environment_ + AsUser() + "xscreensaver -no-splash > " + folder_ +
