@@ -3,6 +3,7 @@
 // from before the start, so a window of the program's own that showed on the
 // screen for any instant would be seen.
 #include <algorithm>
+#include <cctype> // tolower
 #include <csignal>
 #include <cstdio>
 #include <cstdlib> // setenv, mkstemp
@@ -138,6 +139,9 @@ TEST(SaverOptions, WrongValuesGetOneLineAndStatusOne) {
     HostWindow host(HostX, HostY, HostWidth, HostHeight);
     ASSERT_TRUE(host.Ready());
     std::string gone = HexWindowId(host.id());
+    std::string goneShown = gone; // the line writes hex digits in lower case
+    std::transform(goneShown.begin(), goneShown.end(), goneShown.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     host.Destroy();
     struct Case {
         std::string arguments;
@@ -148,7 +152,7 @@ TEST(SaverOptions, WrongValuesGetOneLineAndStatusOne) {
         {"--window-id 0x", "--window-id"},
         {"--window-id 0", "--window-id"},
         {"--window-id", "--window-id wants a value"},
-        {"--window-id " + gone, gone.c_str()},
+        {"--window-id " + gone, goneShown.c_str()},
         {"--delay -5", "--delay"},
         {"--delay fast", "--delay"},
         {"--delay 10000001", "--delay"},
