@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     SaverOptions options;
-    if (const char* wrong = ReadSaverOptions(&argc, argv, getenv("XSCREENSAVER_WINDOW"), &options)) {
+    if (const char* wrong =
+            ReadSaverOptions(&argc, argv, getenv("XSCREENSAVER_WINDOW"), &options)) {
         fputs(wrong, stderr);
         return 1;
     }

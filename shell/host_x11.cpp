@@ -79,8 +79,8 @@ extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, u
     XWindowAttributes host;
     if (!XGetWindowAttributes(display, Host, &host) || FailedRequests)
         Refuse("there is no window to draw into:");
-    Window window = next(display, Host, 0, 0, width, height, 0, depth, windowClass, visual, mask,
-                         attributes);
+    Window window =
+        next(display, Host, 0, 0, width, height, 0, depth, windowClass, visual, mask, attributes);
     XSync(display, False);
     if (FailedRequests) Refuse("cannot draw into window");
     XSetErrorHandler(EndWithHost);

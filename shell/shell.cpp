@@ -75,7 +75,8 @@ void OnDisplay() {
 
 void OnIdle() {
     if (ShellOptions.hostWindow != 0) FollowHostWindow();
-    if (ShellOptions.frameDelayMicroseconds != 0) PauseMicroseconds(ShellOptions.frameDelayMicroseconds);
+    if (ShellOptions.frameDelayMicroseconds != 0)
+        PauseMicroseconds(ShellOptions.frameDelayMicroseconds);
     glutPostRedisplay();
 }
 

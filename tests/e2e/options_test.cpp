@@ -37,9 +37,9 @@ TEST(Options, AnsweredWithoutADisplay) {
 TEST(Options, HelpNamesGlutOptionsKeysPictureLookupAndTheScreensaverOptions) {
     std::string output;
     RunCommand(std::string(ONDREL_BINARY) + " --help", &output);
-    for (const char* part : {"-display", "?", "Escape", "font.bmp", "working directory",
-                             "own folder", "../share/ondrel", "ondrel(6)", "--root",
-                             "XSCREENSAVER_WINDOW", "--window-id", "--window ", "--delay",
-                             "--fps", "SIGTERM"})
+    for (const char* part :
+         {"-display", "?", "Escape", "font.bmp", "working directory", "own folder",
+          "../share/ondrel", "ondrel(6)", "--root", "XSCREENSAVER_WINDOW", "--window-id",
+          "--window ", "--delay", "--fps", "SIGTERM"})
         EXPECT_NE(output.find(part), std::string::npos) << part;
 }

@@ -62,8 +62,8 @@ TEST(Embedded, DrawsOnlyInsideTheHostFollowsItsSizeAndEndsOnSigterm) {
     EXPECT_TRUE(WaitUntil(
         [&] {
             Screen s = program.Grab();
-            return s.width > 0 && s.CountLit(HostX + HostWidth, HostY, HostX + wider,
-                                             HostY + taller) > 20;
+            return s.width > 0 &&
+                   s.CountLit(HostX + HostWidth, HostY, HostX + wider, HostY + taller) > 20;
         },
         20));
     ExpectPictureFills(program.Grab(), wider, taller);
@@ -118,8 +118,7 @@ TEST(Embedded, DelayBoundsTheFrameRate) {
     };
     const int delay = 50000; // at most 20 frames a second
     const double seconds = 3;
-    Program program(true,
-                    {"env", "LD_PRELOAD=" ONDREL_FRAME_PROBE, "ONDREL_PROBE=" + probe},
+    Program program(true, {"env", "LD_PRELOAD=" ONDREL_FRAME_PROBE, "ONDREL_PROBE=" + probe},
                     {"--window-id", HexWindowId(host.id()), "--delay", std::to_string(delay)});
     ASSERT_TRUE(WaitUntil([&] { return swaps() > 2; }, 30));
     uint64_t first = swaps();
@@ -161,14 +160,14 @@ TEST(SaverOptions, WrongValuesGetOneLineAndStatusOne) {
     };
     for (const Case& c : cases) {
         std::string output;
-        int status = RunCommand("(XSCREENSAVER_WINDOW=nowhere timeout 60 " +
-                                    std::string(ONDREL_BINARY) + " " + c.arguments +
-                                    " 2>&1 >/dev/null)",
-                                &output);
+        int status =
+            RunCommand("(XSCREENSAVER_WINDOW=nowhere timeout 60 " + std::string(ONDREL_BINARY) +
+                           " " + c.arguments + " 2>&1 >/dev/null)",
+                       &output);
         EXPECT_EQ(status, 1) << c.arguments;
         EXPECT_EQ(output.rfind("ondrel: ", 0), 0u) << c.arguments << ": " << output;
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.arguments << ": "
-                                                                     << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1)
+            << c.arguments << ": " << output;
         EXPECT_NE(output.find(c.says), std::string::npos) << c.arguments << ": " << output;
     }
 }

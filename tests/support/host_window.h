@@ -22,7 +22,7 @@ class HostWindow {
     unsigned long id() const { return window_; }
     // Windows other than the host made, mapped or moved onto the root so far.
     std::vector<std::string> Strangers();
-    unsigned long Child();                     // the program's window inside, or 0
+    unsigned long Child();                    // the program's window inside, or 0
     bool ChildHasSize(int width, int height); // and is shown
     void Resize(int width, int height);
     void Destroy();

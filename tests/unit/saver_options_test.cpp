@@ -65,10 +65,20 @@ TEST(ReadSaverOptions, HandsTheShellItsSettingsAndLeavesGlutTheRest) {
         {{"--delay", "0"}, nullptr, 0, 0, false, false, {}},
         {{"--delay", "10000000"}, nullptr, 0, 10000000, false, false, {}},
         {{"--delay", "007"}, nullptr, 0, 7, false, false, {}},
-        {{"-display", ":2", "--fps", "-gldebug", "--root"}, nullptr, 0, 0, true, true,
+        {{"-display", ":2", "--fps", "-gldebug", "--root"},
+         nullptr,
+         0,
+         0,
+         true,
+         true,
          {"-display", ":2", "-gldebug"}},
         // Only the exact words are the program's.
-        {{"-root", "--delay=5", "--fpsx"}, nullptr, 0, 0, false, false,
+        {{"-root", "--delay=5", "--fpsx"},
+         nullptr,
+         0,
+         0,
+         false,
+         false,
          {"-root", "--delay=5", "--fpsx"}},
     };
     for (const Case& c : cases) {
@@ -111,7 +121,8 @@ TEST(ReadSaverOptions, AWrongValueIsOneLineSayingWhatItWants) {
         {{"--delay", "1.5"}, nullptr, "--delay wants %s, not \"1.5\""},
         {{"--delay", ""}, nullptr, "--delay wants %s, not \"\""},
         {{"--delay", "10000001"}, nullptr, "--delay wants %s, not \"10000001\""},
-        {{"--delay", "99999999999999999999"}, nullptr,
+        {{"--delay", "99999999999999999999"},
+         nullptr,
          "--delay wants %s, not \"99999999999999999999\""},
         {{"--fps", "--delay"}, nullptr, "--delay wants a value"},
     };
@@ -130,7 +141,8 @@ TEST(InsideAHost, EscapeAndFullScreenDoNothingEveryOtherKeyWorks) {
     for (int key = 1; key < 256; key++) {
         const KeyCommand* command = FindKeyCommand((unsigned char)key);
         if (!command) continue;
-        bool hostsOwn = command->effect == KeyEffect::Escape || command->effect == KeyEffect::FullScreen;
+        bool hostsOwn =
+            command->effect == KeyEffect::Escape || command->effect == KeyEffect::FullScreen;
         EXPECT_TRUE(CommandAllowed(*command, false)) << key;
         EXPECT_EQ(CommandAllowed(*command, true), !hostsOwn) << key;
     }
