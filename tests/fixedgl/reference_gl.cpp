@@ -1,0 +1,58 @@
+// Real GL and GLU for the layer's test: built apart from it (its own target),
+// so <GL/gl.h> and <GL/glu.h> here are the system's and glRotatef is Mesa's.
+#include "reference_gl.h"
+
+#include <cstddef>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+void RealMatrix(unsigned mode, const std::vector<MatrixStep>& steps, float out[16]) {
+    glMatrixMode(mode);
+    glPushMatrix(); // the context's own matrices are left as they were
+    glLoadIdentity();
+    for (const MatrixStep& step : steps) {
+        const double* a = step.args;
+        switch (step.op) {
+        case MatrixStep::Rotate:
+            glRotatef(float(a[0]), float(a[1]), float(a[2]), float(a[3]));
+            break;
+        case MatrixStep::Scale:
+            glScalef(float(a[0]), float(a[1]), float(a[2]));
+            break;
+        case MatrixStep::Translate:
+            glTranslatef(float(a[0]), float(a[1]), float(a[2]));
+            break;
+        case MatrixStep::Ortho:
+            glOrtho(a[0], a[1], a[2], a[3], a[4], a[5]);
+            break;
+        case MatrixStep::Perspective:
+            gluPerspective(a[0], a[1], a[2], a[3]);
+            break;
+        case MatrixStep::LookAt:
+            gluLookAt(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+            break;
+        case MatrixStep::Push:
+            glPushMatrix();
+            break;
+        case MatrixStep::Pop:
+            glPopMatrix();
+            break;
+        }
+    }
+    glGetFloatv(mode == GL_PROJECTION ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, out);
+    glPopMatrix();
+}
+
+const char* RealGluErrorString(unsigned code) {
+    return reinterpret_cast<const char*>(gluErrorString(code));
+}
+
+std::vector<uint8_t> RealReadPixels(int x, int y, int width, int height) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
