@@ -133,8 +133,12 @@ const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWind
         } else if (strcmp(word, "--delay") == 0) {
             const char* value = argv[++i];
             uint32_t delay = 0;
-            if (!ReadNumber(value, false, MostFrameDelay, &delay))
-                return Wrong(word, "microseconds, a whole number from 0 to 10000000", value);
+            if (!ReadNumber(value, false, MostFrameDelay, &delay)) {
+                char wants[80];
+                snprintf(wants, sizeof wants, "microseconds, a whole number from 0 to %u",
+                         unsigned(MostFrameDelay));
+                return Wrong(word, wants, value);
+            }
             options->shell.frameDelayMicroseconds = delay;
         } else {
             argv[kept++] = argv[i];
