@@ -12,3 +12,17 @@ float TitleCaptionAlpha(float nowSeconds);             // 1 at 0 s, 0 at 6 s, fa
 // The text --help or --version asks for (the first of them given), or null
 // when the command line is all GLUT's.
 const char* OwnOptionText(int argc, char** argv);
+
+// The screensaver options, as a screensaver's host gives them: --root,
+// --window-id ID, --window, --delay MICROSECONDS and --fps.
+struct SaverOptions {
+    ShellSettings shell;
+    bool fps = false; // the frame-rate readout on from the start and after a reset
+};
+constexpr uint32_t MostFrameDelay = 10000000; // microseconds: ten seconds a frame
+
+// Takes the screensaver options out of argv, so GLUT gets the rest;
+// `screensaverWindow` is the host's XSCREENSAVER_WINDOW, or null. Returns
+// null, or the line (ending in a newline) that says what value is wrong.
+const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWindow,
+                             SaverOptions* options);

@@ -37,7 +37,8 @@ bool Init() {
     glutSpecialFunc(OnSpecialKey);
     glutMouseFunc(OnMouse);
     glutMotionFunc(OnMotion);
-    glutFullScreen();
+    // Inside another program's window that window's size is the size.
+    if (ShellOptions.hostWindow == 0) glutFullScreen();
     ApplyView();
 
     // Material and light-model state for when the lighting toggle is on; no
@@ -58,7 +59,7 @@ bool Init() {
     Overlay.fontTexture = Textures.names[0];
     InitSheetGrid();
     Overlay.ShowMessage("Press ? key for Help Screen");
-    glutSetCursor(GLUT_CURSOR_NONE);
+    if (ShellOptions.hostWindow == 0) glutSetCursor(GLUT_CURSOR_NONE); // a host's cursor is its own
     return true;
 }
 

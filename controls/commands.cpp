@@ -209,9 +209,13 @@ void ShowCommandMessage(const CommandMessage& message) {
     }
 }
 
+bool CommandAllowed(const KeyCommand& command, bool insideHost) {
+    return !insideHost || (command.effect != E::Escape && command.effect != E::FullScreen);
+}
+
 void OnKeyboard(unsigned char key, int, int) {
     const KeyCommand* command = FindKeyCommand(key);
-    if (command) {
+    if (command && CommandAllowed(*command, ShellOptions.hostWindow != 0)) {
         if (command->effect == E::Reset) {
             ResetParameters();
             RandomizeOscillators(ResetOscillatorCount);

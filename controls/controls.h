@@ -48,6 +48,8 @@ extern int FrameCounter;
 extern int FramesPerSecond;
 extern double NextRateSecond;
 
+// The frame-rate readout's default, 1 when the program was asked to show it (--fps).
+extern int FpsClockDefault;
 void SetDefaultSettings(SceneSettings& settings);         // the settings part of the reset, no GL
 OscillatorSpeeds SpeedsOf(const SceneSettings& settings); // what the oscillators step with
 void ResetParameters();
@@ -107,6 +109,9 @@ CommandMessage CarryOutCommand(const KeyCommand& command);
 // The text ShowMessage would draw for the message; "" for none.
 void FormatCommandMessage(const CommandMessage& message, char* buffer, size_t size);
 void ShowCommandMessage(const CommandMessage& message);
+// Inside another program's window the host decides the size and the end of
+// the run: Escape and F do nothing there.
+bool CommandAllowed(const KeyCommand& command, bool insideHost);
 
 // Pure steps of the commands.
 double ScaleSetting(float& field, double factor); // returns the product before narrowing

@@ -19,6 +19,7 @@ int MouseDragging = 0;
 int FrameCounter = 0;
 int FramesPerSecond = 30;
 double NextRateSecond = 1.0;
+int FpsClockDefault = 0;
 
 SceneSettings::~SceneSettings() {}
 
@@ -31,7 +32,7 @@ void SetDefaultSettings(SceneSettings& settings) {
     settings.textures = 1;
     settings.polyMode = 0;
     settings.option = 0;
-    settings.fpsClock = 0;
+    settings.fpsClock = FpsClockDefault;
     settings.rotateSpeed = 1.0f;
     settings.movementSpeed = 1.0f;
     settings.cameraZ = 0.8f;

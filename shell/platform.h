@@ -1,6 +1,8 @@
 // What a platform provides the program: one source file per system
 // (platform_posix.cpp, platform_windows.cpp, platform_web.cpp), picked by the
-// build. Nothing else of the program is written for a particular system.
+// build, and drawing inside another program's window where the window system
+// has such a thing (host_x11.cpp; host_none.cpp elsewhere). Nothing else of
+// the program is written for a particular system.
 #pragma once
 
 #include <cstddef>
@@ -23,3 +25,15 @@ FILE* OpenRegularFile(const char* fileName);
 // --help and --version: a window program on Windows has none of its own
 // unless its output was redirected. Nothing to do elsewhere.
 void ConnectStandardOutput();
+
+// Sleeps the calling thread for about this long (a frame's pause).
+void PauseMicroseconds(uint32_t microseconds);
+
+// Drawing inside a window another program gives, such as a screensaver's.
+// Before the GLUT window is made: it is then made inside `host`, never on the
+// screen itself; a host that does not exist ends the process with status 1 and
+// a line on standard error.
+void PrepareHostWindow(uint32_t host);
+// Once per frame: the window takes the host's size; when the host is gone the
+// process ends at once with status 0.
+void FollowHostWindow();

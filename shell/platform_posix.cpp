@@ -1,9 +1,9 @@
 // The platform on Linux and other POSIX systems: the monotonic clock,
-// /proc/self/exe for the executable's folder, and opening a picture without
-// blocking on a pipe or a device.
+// /proc/self/exe for the executable's folder, opening a picture without
+// blocking on a pipe or a device, and the frame's pause.
 #include <fcntl.h>    // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
 #include <sys/stat.h> // fstat, S_ISREG
-#include <time.h>     // clock_gettime, CLOCK_MONOTONIC
+#include <time.h>     // clock_gettime, CLOCK_MONOTONIC, nanosleep
 #include <unistd.h>   // readlink, close
 
 #include "shell/platform.h"
@@ -46,4 +46,10 @@ FILE* OpenRegularFile(const char* fileName) {
 
 void ConnectStandardOutput() {
     // Standard output is whatever the program was started with.
+}
+
+void PauseMicroseconds(uint32_t microseconds) {
+    // A signal may cut the pause short: one quicker frame does no harm.
+    timespec pause = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
+    nanosleep(&pause, nullptr);
 }

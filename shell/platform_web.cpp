@@ -62,6 +62,10 @@ void ConnectStandardOutput() {
     // Standard output is the page's console, connected from the start.
 }
 
+void PauseMicroseconds(uint32_t) {
+    // The browser paces the frames; a page must not block its one thread.
+}
+
 // ---- Pure pieces of the GLUT subset -------------------------------------------
 
 namespace {

@@ -1,11 +1,11 @@
 // The platform on Windows: the performance counter, the module's file name
-// for the executable's folder, opening a picture that is a regular file, and
-// the console a window program was started from. Paths are UTF-8 in the rest
-// of the program and wide here, so a folder such as C:\Users\Jürgen-Юрий works
-// whatever the ANSI code page.
+// for the executable's folder, opening a picture that is a regular file, the
+// console a window program was started from, and the frame's pause. Paths are
+// UTF-8 in the rest of the program and wide here, so a folder such as
+// C:\Users\Jürgen-Юрий works whatever the ANSI code page.
 #include <fcntl.h>   // _O_RDONLY, _O_BINARY
 #include <io.h>      // _open_osfhandle, _close
-#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, AttachConsole
+#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, AttachConsole, Sleep
 
 #include "shell/platform.h"
 
@@ -89,4 +89,8 @@ void ConnectStandardOutput() {
     if (IsValid(output) && GetFileType(output) != FILE_TYPE_UNKNOWN) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return; // started from Explorer: nowhere to write
     if (freopen("CONOUT$", "w", stdout)) setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void PauseMicroseconds(uint32_t microseconds) {
+    Sleep(DWORD((uint64_t(microseconds) + 999) / 1000)); // whole milliseconds, rounded up
 }

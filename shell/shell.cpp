@@ -1,7 +1,8 @@
 // The GLUT host: start-up order, the shell's callbacks, the frame clock and
 // the one orderly way out.
+#include <csignal> // signal, SIGTERM
 #include <cstdio>  // printf
-#include <cstdlib> // exit
+#include <cstdlib> // exit, _Exit
 #include <GL/glut.h>
 
 #include "shell/shell.h"
@@ -11,6 +12,7 @@ int64_t CounterStart = 0;
 int64_t CounterFrequency = 0;
 uint32_t WindowWidth = 640;
 uint32_t WindowHeight = 480;
+ShellSettings ShellOptions;
 
 namespace {
 
@@ -31,6 +33,12 @@ uint64_t FractionMs(uint64_t part, uint64_t frequency) {
         }
     }
     return ms;
+}
+
+// A screensaver's host ends it with SIGTERM and wants it gone at once; _Exit
+// is safe inside a signal handler.
+void EndAtOnce(int) {
+    std::_Exit(0);
 }
 
 } // namespace
@@ -66,10 +74,14 @@ void OnDisplay() {
 }
 
 void OnIdle() {
+    if (ShellOptions.hostWindow != 0) FollowHostWindow();
+    if (ShellOptions.frameDelayMicroseconds != 0)
+        PauseMicroseconds(ShellOptions.frameDelayMicroseconds);
     glutPostRedisplay();
 }
 
 void StartShell(int* argc, char** argv) {
+    if (ShellOptions.endOnTerminate) std::signal(SIGTERM, EndAtOnce);
     // freeglut has no forms taking an exit routine; it ends the process with exit() itself.
     glutInit(argc, argv);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
@@ -78,7 +90,9 @@ void StartShell(int* argc, char** argv) {
     // (-1, -1), and its full-screen fallback then lands one pixel off the
     // corner; an explicit origin makes full screen cover the whole screen.
     glutInitWindowPosition(0, 0);
+    if (ShellOptions.hostWindow != 0) PrepareHostWindow(ShellOptions.hostWindow);
     glutCreateWindow(GetWindowTitle());
+    if (ShellOptions.hostWindow != 0) FollowHostWindow();
     glutReshapeFunc(OnReshape);
     glutDisplayFunc(OnDisplay);
     glutIdleFunc(OnIdle);

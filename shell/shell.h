@@ -20,6 +20,15 @@ extern uint32_t WindowHeight;
 // any counter values and any frequency above 0, without overflow.
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
 
+// How the shell runs, set by main from the program's options before RunShell;
+// the defaults are the program's own full-screen window at full speed.
+struct ShellSettings {
+    uint32_t hostWindow = 0;             // draw inside this window of another program; 0: none
+    uint32_t frameDelayMicroseconds = 0; // a pause after each frame; 0: none
+    bool endOnTerminate = false;         // SIGTERM ends the run at once with status 0
+};
+extern ShellSettings ShellOptions;
+
 // The shell.
 [[noreturn]] void RunShell(int argc, char** argv); // the body of main
 // Start-up up to Init: GLUT, the window, the shell's callbacks, the clock's start.

@@ -73,6 +73,8 @@ struct Tree {
 const Tree Trees[] = {
     {"Installed", "/prefix/bin/ondrel"},
     {"UnpackedPackage", "/unpacked/usr/bin/ondrel"},
+    // The screensaver's link: the pictures are found from the program it leads to.
+    {"InstalledScreensaver", "/prefix/libexec/xscreensaver/ondrel"},
 };
 
 class InstalledProgram : public ::testing::TestWithParam<Tree> {};
@@ -114,16 +116,34 @@ INSTANTIATE_TEST_SUITE_P(Trees, InstalledProgram, ::testing::ValuesIn(Trees),
                          });
 
 TEST(Install, PutsEachFileInItsPlace) {
-    for (const char* file : {"bin/ondrel", "share/ondrel/font.bmp", "share/ondrel/morvash128.bmp",
-                             "share/ondrel/tiskcolor128.bmp", "share/applications/ondrel.desktop",
-                             "share/icons/hicolor/128x128/apps/ondrel.png",
-                             "share/man/man6/ondrel.6", "share/doc/ondrel/README.md",
-                             "share/doc/ondrel/LICENSE", "share/doc/ondrel/FONT-LICENSE"})
+    for (const char* file :
+         {"bin/ondrel", "share/ondrel/font.bmp", "share/ondrel/morvash128.bmp",
+          "share/ondrel/tiskcolor128.bmp", "share/applications/ondrel.desktop",
+          "share/icons/hicolor/128x128/apps/ondrel.png", "share/man/man6/ondrel.6",
+          "share/doc/ondrel/README.md", "share/xscreensaver/config/ondrel.xml",
+          "share/doc/ondrel/LICENSE", "share/doc/ondrel/FONT-LICENSE"})
         EXPECT_TRUE(fs::is_regular_file(Installed + "/prefix/" + file)) << file;
     for (const char* picture : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
         EXPECT_EQ(ReadFile(Installed + "/prefix/share/ondrel/" + picture),
                   ReadFile(std::string(ONDREL_ASSETS) + "/" + picture))
             << picture;
+}
+
+// xscreensaver runs the hack from libexec/xscreensaver; its settings dialog
+// reads the slider and the checkbox from the XML by the program's name.
+TEST(Install, ScreensaverIsARelativeLinkToTheProgramWithItsSettings) {
+    for (const std::string& tree : {Installed + "/prefix", Installed + "/unpacked/usr"}) {
+        fs::path hack = tree + "/libexec/xscreensaver/ondrel";
+        ASSERT_TRUE(fs::is_symlink(hack)) << hack;
+        EXPECT_EQ(fs::read_symlink(hack), "../../bin/ondrel");
+        EXPECT_TRUE(fs::equivalent(hack, tree + "/bin/ondrel"));
+        std::string xml = ReadFile(tree + "/share/xscreensaver/config/ondrel.xml");
+        for (const char* part :
+             {"<screensaver name=\"ondrel\" _label=\"Ondrel\" gl=\"yes\">",
+              "<command arg=\"--root\"/>", "arg=\"--delay %\"", "default=\"20000\"",
+              "arg-set=\"--fps\"", "<_description>", "</screensaver>"})
+            EXPECT_NE(xml.find(part), std::string::npos) << tree << ": " << part;
+    }
 }
 
 TEST(Install, DesktopEntryValidates) {
@@ -189,13 +209,17 @@ TEST(Package, ListsTheProgramAndItsFiles) {
          {"./usr/bin/ondrel", "./usr/share/ondrel/font.bmp", "./usr/share/ondrel/morvash128.bmp",
           "./usr/share/ondrel/tiskcolor128.bmp", "./usr/share/applications/ondrel.desktop",
           "./usr/share/icons/hicolor/128x128/apps/ondrel.png", "./usr/share/man/man6/ondrel.6.gz",
-          "./usr/share/doc/ondrel/copyright", "./usr/share/doc/ondrel/changelog.gz"})
+          "./usr/share/doc/ondrel/copyright", "./usr/share/doc/ondrel/changelog.gz",
+          "./usr/libexec/xscreensaver/ondrel -> ../../bin/ondrel",
+          "./usr/share/xscreensaver/config/ondrel.xml"})
         EXPECT_NE(listing.find(std::string(file) + "\n"), std::string::npos) << file;
 
     std::string fields;
-    ASSERT_EQ(RunCommand("dpkg-deb -f " + deb + " Package Version Section Depends", &fields), 0);
+    ASSERT_EQ(
+        RunCommand("dpkg-deb -f " + deb + " Package Version Section Depends Suggests", &fields), 0);
     EXPECT_NE(fields.find("Package: ondrel\n"), std::string::npos) << fields;
     EXPECT_NE(fields.find("Section: graphics\n"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("Suggests: xscreensaver\n"), std::string::npos) << fields;
     EXPECT_NE(fields.find("libglut"), std::string::npos) << "dependencies from the binary\n"
                                                          << fields;
 }

@@ -13,8 +13,8 @@ struct Case {
 };
 const Case Cases[] = {
     {"--version", "ondrel " ONDREL_VERSION "\n", true},
-    {"--help", "Usage: ondrel [GLUT option]...\n", false},
-    {"-display :99 --help", "Usage: ondrel [GLUT option]...\n", false},
+    {"--help", "Usage: ondrel [OPTION]... [GLUT option]...\n", false},
+    {"-display :99 --help", "Usage: ondrel [OPTION]... [GLUT option]...\n", false},
 };
 
 } // namespace
@@ -34,10 +34,12 @@ TEST(Options, AnsweredWithoutADisplay) {
     }
 }
 
-TEST(Options, HelpNamesGlutOptionsKeysAndPictureLookup) {
+TEST(Options, HelpNamesGlutOptionsKeysPictureLookupAndTheScreensaverOptions) {
     std::string output;
     RunCommand(std::string(ONDREL_BINARY) + " --help", &output);
-    for (const char* part : {"-display", "?", "Escape", "font.bmp", "working directory",
-                             "own folder", "../share/ondrel", "ondrel(6)"})
+    for (const char* part :
+         {"-display", "?", "Escape", "font.bmp", "working directory", "own folder",
+          "../share/ondrel", "ondrel(6)", "--root", "XSCREENSAVER_WINDOW", "--window-id",
+          "--window ", "--delay", "--fps", "SIGTERM"})
         EXPECT_NE(output.find(part), std::string::npos) << part;
 }

@@ -85,7 +85,8 @@ bool Screen::SavePng(const std::string& path) const {
     return bool(file);
 }
 
-Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
+Program::Program(bool withAssets, const std::vector<std::string>& wrapper,
+                 const std::vector<std::string>& arguments) {
     char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
     folder_ = mkdtemp(pattern) ? pattern : "";
     std::error_code missing; // a missing asset shows in what the tests see
@@ -94,6 +95,7 @@ Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
             fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder_) / name, missing);
     std::vector<std::string> command = wrapper;
     command.push_back(ONDREL_BINARY);
+    command.insert(command.end(), arguments.begin(), arguments.end());
     Start(command);
 }
 
@@ -214,12 +216,17 @@ static int MaskShift(uint32_t mask) {
     return shift;
 }
 
+Screen Program::Grab() const {
+    return GrabScreen();
+}
+
 // Reads the root window as xwd writes it: a big-endian header, a colour
 // table, then ZPixmap rows of 32-bit pixels.
-Screen Program::Grab() const {
+Screen GrabScreen(const std::string& display) {
     Screen screen;
     std::string data;
-    if (RunCommand("xwd -root -silent", &data) != 0 || data.size() < 100) return screen;
+    std::string command = "xwd -root -silent" + (display.empty() ? "" : " -display " + display);
+    if (RunCommand(command, &data) != 0 || data.size() < 100) return screen;
     uint32_t headerSize = Big32(data, 0), width = Big32(data, 16), height = Big32(data, 20);
     uint32_t byteOrder = Big32(data, 28), bytesPerLine = Big32(data, 48);
     // The header's bits per pixel may say 24 for rows of 32-bit pixels; the

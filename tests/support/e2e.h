@@ -35,11 +35,17 @@ bool WaitUntil(const std::function<bool()>& done, double seconds);
 // Runs a shell command, returns its exit status and (optionally) its output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// The whole screen of an X display (DISPLAY's when none is named), read with
+// xwd; an empty Screen when it cannot be read.
+Screen GrabScreen(const std::string& display = "");
+
 class Program {
   public:
     // withAssets false starts the program in a folder without the BMP files;
-    // wrapper is a command line the program runs under (a tracer, say).
-    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {});
+    // wrapper is a command line the program runs under (a tracer, say);
+    // arguments follow the program's name.
+    explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {},
+                     const std::vector<std::string>& arguments = {});
     // Runs `binary` in a fresh folder that `prepare` fills first.
     Program(const std::string& binary, const std::function<void(const std::string&)>& prepare);
     ~Program(); // kills the process if it still runs, removes the folder

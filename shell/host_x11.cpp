@@ -1,0 +1,92 @@
+// Drawing inside another program's X window, such as a screensaver's: GLUT's
+// window is made inside the host instead of on the screen's root, takes the
+// host's size, and the run ends at once when the host goes away.
+#include <cstdio>   // fprintf
+#include <dlfcn.h>  // dlsym, RTLD_NEXT
+#include <unistd.h> // _exit
+#include <X11/Xlib.h>
+
+#include "shell/platform.h"
+
+namespace {
+
+Window Host = 0;
+bool Armed = false; // until GLUT's window is made
+Display* HostDisplay = nullptr;
+Window Child = 0; // GLUT's window, inside the host
+unsigned int ChildWidth = 0, ChildHeight = 0;
+int FailedRequests = 0;
+
+int CountFailure(Display*, XErrorEvent*) {
+    FailedRequests++;
+    return 0;
+}
+
+// Once inside, an X error means the host, and this window with it, is gone.
+// _exit: exit() would hang in freeglut's clean-up of the broken window.
+int EndWithHost(Display*, XErrorEvent*) {
+    _exit(0);
+}
+
+bool IsRoot(Display* display, Window window) {
+    for (int screen = 0; screen < ScreenCount(display); screen++)
+        if (RootWindow(display, screen) == window) return true;
+    return false;
+}
+
+[[noreturn]] void Refuse(const char* what) {
+    fprintf(stderr, "ondrel: %s 0x%lx\n", what, Host);
+    _exit(1); // before GLUT has a window: nothing to clean up
+}
+
+} // namespace
+
+void PrepareHostWindow(uint32_t host) {
+    Host = host;
+    Armed = true;
+}
+
+void FollowHostWindow() {
+    if (!HostDisplay) return;
+    Window root;
+    int x, y;
+    unsigned int width, height, border, depth;
+    XGetGeometry(HostDisplay, Host, &root, &x, &y, &width, &height, &border, &depth);
+    if (width == ChildWidth && height == ChildHeight) return;
+    ChildWidth = width;
+    ChildHeight = height;
+    // freeglut hears of its own window's new size and reshapes.
+    XResizeWindow(HostDisplay, Child, width, height);
+}
+
+// freeglut makes its window on the root and waits until it is mapped. Made
+// inside the host from the start, it never shows on the screen for an instant
+// and freeglut's wait for the map still ends. Every other window is made as asked.
+extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned int width,
+                                unsigned int height, unsigned int border, int depth,
+                                unsigned int windowClass, Visual* visual, unsigned long mask,
+                                XSetWindowAttributes* attributes) {
+    using Create = Window (*)(Display*, Window, int, int, unsigned int, unsigned int, unsigned int,
+                              int, unsigned int, Visual*, unsigned long, XSetWindowAttributes*);
+    static Create next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "XCreateWindow"));
+    if (!Armed || !IsRoot(display, parent))
+        return next(display, parent, x, y, width, height, border, depth, windowClass, visual, mask,
+                    attributes);
+    Armed = false;
+
+    XSync(display, False);
+    XSetErrorHandler(CountFailure);
+    XWindowAttributes host;
+    if (!XGetWindowAttributes(display, Host, &host) || FailedRequests)
+        Refuse("there is no window to draw into:");
+    Window window =
+        next(display, Host, 0, 0, width, height, 0, depth, windowClass, visual, mask, attributes);
+    XSync(display, False);
+    if (FailedRequests) Refuse("cannot draw into window");
+    XSetErrorHandler(EndWithHost);
+    HostDisplay = display;
+    Child = window;
+    ChildWidth = width;
+    ChildHeight = height;
+    return window;
+}

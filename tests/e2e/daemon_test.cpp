@@ -1,0 +1,159 @@
+// The real screensaver daemon runs the program: xscreensaver on an X server of
+// the test's own, as an unprivileged user (it refuses to blank the screen as
+// root), with a home whose settings pick the program alone. Activating the
+// daemon starts the program drawing; deactivating it ends the program.
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// root runs the daemon as nobody; anyone else as themselves.
+std::string AsUser() {
+    return geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+}
+
+// Starts a command line through the shell in the background; returns its pid.
+pid_t Spawn(const std::string& command) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// The processes running this executable file.
+std::vector<int> Running(const std::string& binary) {
+    std::vector<int> pids;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code gone;
+        if (fs::read_symlink(entry.path() / "exe", gone) == binary) pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
+// The saver's picture: the sheet's colours in the middle of the screen.
+bool ShowsThePicture(const Screen& s) {
+    if (s.width == 0) return false;
+    int lit = 0, coloured = 0;
+    for (int y = s.height / 4; y < s.height * 3 / 4; y++)
+        for (int x = s.width / 4; x < s.width * 3 / 4; x++) {
+            const uint8_t* p = s.At(x, y);
+            lit += s.Lit(x, y);
+            int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+            coloured += high - low > 80;
+        }
+    return lit > 2000 && coloured > 500;
+}
+
+class Daemon : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ondrel-daemon-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        binary_ = folder_ + "/ondrel";
+        // Where the unprivileged user can read it all: a copy of the program
+        // and its pictures, and a home with the daemon's settings.
+        fs::copy_file(ONDREL_BINARY, binary_);
+        for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
+            fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder_) / name);
+        fs::create_directory(folder_ + "/home");
+        std::ofstream(folder_ + "/home/.xscreensaver")
+            << "mode:\tone\nselected:\t0\ntimeout:\t0:30:00\nlock:\tFalse\nfade:\tFalse\n"
+               "unfade:\tFalse\nsplash:\tFalse\ndpmsEnabled:\tFalse\n"
+               "programs:\tGL: "
+            << binary_ << " --root \\n\n";
+        fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+        if (geteuid() == 0) {
+            ASSERT_EQ(RunCommand("chown -R nobody:nogroup " + folder_), 0);
+        }
+
+        // An X server the user may connect to (-ac); -displayfd picks a free number.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server_ = fork();
+        if (server_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-ac", "-nolisten", "tcp", "-screen",
+                   "0", "800x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The whole line: Xvfb ends itself when the pipe closes before its newline.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
+
+        environment_ = "env HOME=" + folder_ + "/home DISPLAY=" + display_ + " ";
+        daemon_ = Spawn(environment_ + AsUser() + "xscreensaver -no-splash > " + folder_ +
+                        "/daemon.log 2>&1");
+    }
+
+    void TearDown() override {
+        Stop(daemon_);
+        Stop(server_); // the daemon's helpers and the program end with their X server
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    int Command(const std::string& request) {
+        return RunCommand(environment_ + AsUser() + "xscreensaver-command " + request);
+    }
+
+    std::string folder_, binary_, display_, environment_;
+    pid_t server_ = -1, daemon_ = -1;
+};
+
+} // namespace
+
+TEST_F(Daemon, ActivationStartsTheProgramDrawingAndDeactivationEndsIt) {
+    ASSERT_EQ(RunCommand("command -v xscreensaver xscreensaver-command setpriv"), 0)
+        << "scripts/test installs xscreensaver";
+    // The daemon answers once it is up.
+    ASSERT_TRUE(WaitUntil([&] { return Command("-activate") == 0; }, 30));
+    EXPECT_TRUE(WaitUntil([&] { return !Running(binary_).empty(); }, 30))
+        << "the daemon did not start the program";
+    Screen screen;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            screen = GrabScreen(display_);
+            return ShowsThePicture(screen);
+        },
+        30))
+        << "no picture on the screen";
+    EXPECT_EQ(screen.width, 800);
+
+    ASSERT_EQ(Command("-deactivate"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return Running(binary_).empty(); }, 10))
+        << "the program outlived the deactivation";
+}

@@ -1,0 +1,163 @@
+// The screensaver options as main reads them: what the shell is handed, what
+// GLUT is left with, and the line for each wrong value; and the two controls
+// that change inside a host (Escape and F) and with --fps (the readout's default).
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "controls/controls.h"
+
+namespace {
+
+struct Read {
+    const char* wrong = nullptr;
+    SaverOptions options;
+    std::vector<std::string> left; // argv after the program's name, as GLUT gets it
+};
+
+Read ReadOptions(std::vector<const char*> words, const char* screensaverWindow = nullptr) {
+    words.insert(words.begin(), "ondrel");
+    std::vector<char*> argv;
+    for (const char* word : words)
+        argv.push_back(const_cast<char*>(word));
+    argv.push_back(nullptr);
+    int argc = int(words.size());
+    Read read;
+    read.wrong = ReadSaverOptions(&argc, argv.data(), screensaverWindow, &read.options);
+    for (int i = 1; i < argc; i++)
+        read.left.push_back(argv[size_t(i)]);
+    EXPECT_EQ(argv[size_t(argc)], nullptr) << "GLUT's argv ends in a null";
+    return read;
+}
+
+} // namespace
+
+TEST(ReadSaverOptions, HandsTheShellItsSettingsAndLeavesGlutTheRest) {
+    using Words = std::vector<const char*>;
+    using Left = std::vector<std::string>;
+    struct Case {
+        Words words;
+        const char* screensaverWindow;
+        uint32_t host, delay;
+        bool endOnTerminate, fps;
+        Left left;
+    };
+    const Case cases[] = {
+        {{}, nullptr, 0, 0, false, false, {}},
+        {{"-display", ":1", "-sync"}, nullptr, 0, 0, false, false, {"-display", ":1", "-sync"}},
+        // --root: the host's window, or full screen when it names none.
+        {{"--root"}, nullptr, 0, 0, true, false, {}},
+        {{"--root"}, "", 0, 0, true, false, {}},
+        {{"--root"}, "0x600008", 0x600008, 0, true, false, {}},
+        {{"--root"}, "0x60000A", 0x60000a, 0, true, false, {}},
+        {{"--root", "--window"}, "0x600008", 0, 0, false, false, {}},
+        {{"--window", "--root"}, "0x600008", 0x600008, 0, true, false, {}},
+        // The variable alone does nothing.
+        {{}, "0x600008", 0, 0, false, false, {}},
+        // --window-id, decimal or hex, wins over --root and the variable.
+        {{"--window-id", "12345"}, nullptr, 12345, 0, true, false, {}},
+        {{"--root", "--window-id", "0x1c00003"}, "0x600008", 0x1c00003, 0, true, false, {}},
+        {{"--window-id", "0XfF", "--window"}, nullptr, 0xff, 0, true, false, {}},
+        {{"--window-id", "4294967295"}, nullptr, 4294967295u, 0, true, false, {}},
+        {{"--delay", "20000", "--fps"}, nullptr, 0, 20000, false, true, {}},
+        {{"--delay", "0"}, nullptr, 0, 0, false, false, {}},
+        {{"--delay", "10000000"}, nullptr, 0, 10000000, false, false, {}},
+        {{"--delay", "007"}, nullptr, 0, 7, false, false, {}},
+        {{"-display", ":2", "--fps", "-gldebug", "--root"},
+         nullptr,
+         0,
+         0,
+         true,
+         true,
+         {"-display", ":2", "-gldebug"}},
+        // Only the exact words are the program's.
+        {{"-root", "--delay=5", "--fpsx"},
+         nullptr,
+         0,
+         0,
+         false,
+         false,
+         {"-root", "--delay=5", "--fpsx"}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* word : c.words)
+            shown += std::string(word) + " ";
+        SCOPED_TRACE(shown + "with XSCREENSAVER_WINDOW " +
+                     (c.screensaverWindow ? c.screensaverWindow : "unset"));
+        Read read = ReadOptions(c.words, c.screensaverWindow);
+        EXPECT_EQ(read.wrong, nullptr);
+        EXPECT_EQ(read.options.shell.hostWindow, c.host);
+        EXPECT_EQ(read.options.shell.frameDelayMicroseconds, c.delay);
+        EXPECT_EQ(read.options.shell.endOnTerminate, c.endOnTerminate);
+        EXPECT_EQ(read.options.fps, c.fps);
+        EXPECT_EQ(read.left, c.left);
+    }
+}
+
+TEST(ReadSaverOptions, AWrongValueIsOneLineSayingWhatItWants) {
+    struct Case {
+        std::vector<const char*> words;
+        const char* screensaverWindow;
+        const char* line;
+    };
+    const char* id = "a window id, a decimal or 0x hex number above 0";
+    const char* delay = "microseconds, a whole number from 0 to 10000000";
+    const Case cases[] = {
+        {{"--window-id", "abc"}, nullptr, "--window-id wants %s, not \"abc\""},
+        {{"--window-id", "0x"}, nullptr, "--window-id wants %s, not \"0x\""},
+        {{"--window-id", "0"}, nullptr, "--window-id wants %s, not \"0\""},
+        {{"--window-id", "-1"}, nullptr, "--window-id wants %s, not \"-1\""},
+        {{"--window-id", "12 "}, nullptr, "--window-id wants %s, not \"12 \""},
+        {{"--window-id", "4294967296"}, nullptr, "--window-id wants %s, not \"4294967296\""},
+        {{"--window-id", "0x1g"}, nullptr, "--window-id wants %s, not \"0x1g\""},
+        {{"--window-id"}, nullptr, "--window-id wants a value"},
+        {{"--root"}, "window", "XSCREENSAVER_WINDOW wants %s, not \"window\""},
+        {{"--delay", "-5"}, nullptr, "--delay wants %s, not \"-5\""},
+        {{"--delay", "fast"}, nullptr, "--delay wants %s, not \"fast\""},
+        {{"--delay", "0x10"}, nullptr, "--delay wants %s, not \"0x10\""},
+        {{"--delay", "1.5"}, nullptr, "--delay wants %s, not \"1.5\""},
+        {{"--delay", ""}, nullptr, "--delay wants %s, not \"\""},
+        {{"--delay", "10000001"}, nullptr, "--delay wants %s, not \"10000001\""},
+        {{"--delay", "99999999999999999999"},
+         nullptr,
+         "--delay wants %s, not \"99999999999999999999\""},
+        {{"--fps", "--delay"}, nullptr, "--delay wants a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Read read = ReadOptions(c.words, c.screensaverWindow);
+        ASSERT_NE(read.wrong, nullptr);
+        char expected[256];
+        snprintf(expected, sizeof expected, c.line,
+                 std::string(c.line).rfind("--delay", 0) == 0 ? delay : id);
+        EXPECT_EQ(std::string(read.wrong), "ondrel: " + std::string(expected) + "\n");
+    }
+}
+
+TEST(InsideAHost, EscapeAndFullScreenDoNothingEveryOtherKeyWorks) {
+    for (int key = 1; key < 256; key++) {
+        const KeyCommand* command = FindKeyCommand((unsigned char)key);
+        if (!command) continue;
+        bool hostsOwn =
+            command->effect == KeyEffect::Escape || command->effect == KeyEffect::FullScreen;
+        EXPECT_TRUE(CommandAllowed(*command, false)) << key;
+        EXPECT_EQ(CommandAllowed(*command, true), !hostsOwn) << key;
+    }
+    EXPECT_FALSE(CommandAllowed(*FindKeyCommand(27), true));
+    EXPECT_FALSE(CommandAllowed(*FindKeyCommand('f'), true));
+    EXPECT_FALSE(CommandAllowed(*FindKeyCommand('F'), true));
+}
+
+// --fps makes the readout part of the defaults: on at the start and after r.
+TEST(FpsClockDefault, TheResetGivesTheReadoutItsDefault) {
+    SceneSettings settings;
+    for (int fps : {1, 0}) {
+        FpsClockDefault = fps;
+        settings.fpsClock = 1 - fps;
+        SetDefaultSettings(settings);
+        EXPECT_EQ(settings.fpsClock, fps);
+    }
+}
