@@ -2,6 +2,11 @@
 // so no window can open, and with exit status 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "e2e.h"
 
 namespace {
@@ -34,10 +39,25 @@ TEST(Options, AnsweredWithoutADisplay) {
     }
 }
 
+// Whole lines, so a word that merely turns up elsewhere in the text (a "?",
+// "-display" inside "--display") does not pass for the line that should say it.
 TEST(Options, HelpNamesGlutOptionsKeysAndPictureLookup) {
     std::string output;
-    RunCommand(std::string(ONDREL_BINARY) + " --help", &output);
-    for (const char* part : {"-display", "?", "Escape", "font.bmp", "working directory",
-                             "own folder", "../share/ondrel", "ondrel(6)"})
-        EXPECT_NE(output.find(part), std::string::npos) << part;
+    ASSERT_EQ(RunCommand(std::string(ONDREL_BINARY) + " --help", &output), 0);
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    for (const char* line : {
+             "  --help       print this help and exit",
+             "  --version    print the version and exit",
+             "-display DISPLAY (the X display to use), -sync, -gldebug, -direct and",
+             "Keys: press ? while it runs for the help page that lists them all; drag",
+             "1.8 seconds.",
+             "Each of font.bmp, morvash128.bmp and tiskcolor128.bmp is read from the",
+             "working directory, else from the program's own folder, else from",
+             "../share/ondrel relative to that folder; a picture found nowhere is",
+             "See ondrel(6) for more.",
+         })
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
