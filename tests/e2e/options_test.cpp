@@ -61,3 +61,16 @@ TEST(Options, HelpNamesGlutOptionsKeysAndPictureLookup) {
          })
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
+
+// The answer lost to a full device is an error, told on standard error.
+TEST(Options, WriteErrorIsReportedWithAFailingStatus) {
+    for (const char* option : {"--version", "--help"}) {
+        std::string errors;
+        // Standard error into the pipe, standard output to the full device.
+        int status = RunCommand(std::string("{ env -u DISPLAY ") + ONDREL_BINARY + " " + option +
+                                    " 2>&1 >/dev/full; }",
+                                &errors);
+        EXPECT_NE(status, 0) << option;
+        EXPECT_EQ(errors, "ondrel: write error: No space left on device\n") << option;
+    }
+}
