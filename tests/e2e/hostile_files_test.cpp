@@ -86,8 +86,7 @@ std::vector<Case> AllCases() {
 class BinaryCopy {
   public:
     BinaryCopy() {
-        char pattern[] = "/tmp/ondrel-binary-XXXXXX";
-        folder_ = mkdtemp(pattern) ? pattern : "";
+        folder_ = MakeTempFolder("ondrel-binary-");
         fs::create_directory(folder_ / "bin");
         path_ = folder_ / "bin" / "ondrel";
         fs::copy_file(ONDREL_BINARY, path_);

@@ -32,6 +32,11 @@ struct WindowGeometry {
 // Polls `done` every 50 ms until it holds or `seconds` have passed.
 bool WaitUntil(const std::function<bool()>& done, double seconds);
 
+// A fresh folder under $TMPDIR (else /tmp) whose name starts with `prefix`.
+// Throws when none can be made: a test must stop then, not go on with an
+// empty name and write into the root folder.
+std::string MakeTempFolder(const std::string& prefix);
+
 // Runs a shell command, returns its exit status and (optionally) its output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
