@@ -108,10 +108,13 @@ Program::Program(bool withAssets, const std::vector<std::string>& wrapper) {
 }
 
 Program::Program(const std::string& binary,
-                 const std::function<void(const std::string&)>& prepare) {
+                 const std::function<void(const std::string&)>& prepare,
+                 const std::vector<std::string>& wrapper) {
     folder_ = MakeTempFolder("ondrel-e2e-");
     prepare(folder_);
-    Start({binary});
+    std::vector<std::string> command = wrapper;
+    command.push_back(binary);
+    Start(command);
 }
 
 void Program::Start(std::vector<std::string> command) {

@@ -45,8 +45,10 @@ class Program {
     // withAssets false starts the program in a folder without the BMP files;
     // wrapper is a command line the program runs under (a tracer, say).
     explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {});
-    // Runs `binary` in a fresh folder that `prepare` fills first.
-    Program(const std::string& binary, const std::function<void(const std::string&)>& prepare);
+    // Runs `binary` in a fresh folder that `prepare` fills first, under
+    // `wrapper` when one is given.
+    Program(const std::string& binary, const std::function<void(const std::string&)>& prepare,
+            const std::vector<std::string>& wrapper = {});
     ~Program(); // kills the process if it still runs, removes the folder
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
