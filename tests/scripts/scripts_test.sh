@@ -46,6 +46,8 @@ for script in fuzz soak; do
     chmod +x "$work/repo/scripts/$script"
 done
 export PATH="$bin:$PATH" ONDREL_TEST_DISPLAY=:99
+# As scripts/test itself runs this test, what it passes on to itself goes.
+unset ONDREL_TEST_FUZZ ONDREL_TEST_XVFB
 
 # Fresh state: which packages are absent and which cannot be had.
 setup() {
