@@ -2,8 +2,9 @@
 # The build's options, configured in fresh folders: a plain clang build has no
 # fuzz target (it would not link without clang's fuzzing runtime), the fuzz
 # target needs clang, and the benchmarks and the frame probe are built unless
-# ONDREL_BENCH is off, as the test suites set it. Each row names a folder
-# that the configured tree must have ("+") or lack ("-").
+# ONDREL_BENCH is off, as the test suites set it. (The fuzz target switched on
+# is scripts/test's clang suite.) Each row names a folder that the configured
+# tree must have ("+") or lack ("-").
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d) || exit 1
@@ -14,7 +15,6 @@ failures=0
 # name | compiler | options | expected exit | folders
 cases=(
     'plain clang build|clang++||0|-tests/fuzz +bench'
-    'clang with the fuzz target|clang++|-DONDREL_FUZZ=ON|0|+tests/fuzz'
     'benchmarks off|c++|-DONDREL_BENCH=OFF|0|-bench'
     'fuzz target without clang|g++|-DONDREL_FUZZ=ON|1|'
 )
