@@ -1,17 +1,25 @@
 // Process entry: the program's own options first, then the shell.
-#include <cstdio>  // fputs
+#include <cerrno>  // errno
+#include <cstdio>  // fputs, fclose, fprintf
 #include <cstdlib> // getenv
+#include <cstring> // strerror
 
 #include "app/app.h"
 #include "controls/controls.h" // FpsClockDefault
 
+// Prints an option's answer; a write that fails (a full disk, /dev/full) is
+// an error, as for any command-line tool. Only fclose reports what the
+// stream still held.
+static int PrintAnswer(const char* text) {
+    ConnectStandardOutput();
+    if (fputs(text, stdout) >= 0 && fclose(stdout) == 0) return 0;
+    fprintf(stderr, "ondrel: write error: %s\n", strerror(errno));
+    return 1;
+}
+
 int main(int argc, char** argv) {
     // Answered without a display: GLUT never starts, no window opens.
-    if (const char* text = OwnOptionText(argc, argv)) {
-        ConnectStandardOutput();
-        fputs(text, stdout);
-        return 0;
-    }
+    if (const char* text = OwnOptionText(argc, argv)) return PrintAnswer(text);
     SaverOptions options;
     if (const char* wrong =
             ReadSaverOptions(&argc, argv, getenv("XSCREENSAVER_WINDOW"), &options)) {

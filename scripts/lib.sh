@@ -1,4 +1,8 @@
-# Shared by scripts/run and scripts/test: installs the Debian packages that are missing.
+# Shared by the scripts: installs the Debian packages that are missing.
+
+# Another apt may hold the package lock for minutes (a newly booted machine
+# runs its automatic upgrades): wait for it rather than fail at once.
+AptLockSeconds=600
 
 ensure_packages() {
     local missing=()
@@ -11,8 +15,34 @@ ensure_packages() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q || true
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$AptLockSeconds" update -q || true
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$AptLockSeconds" install -y -q \
+        --no-install-recommends "${missing[@]}"
+}
+
+# True when clang++ links a fuzz target, that is, its fuzzing runtime (libFuzzer) is there.
+fuzzer_links() {
+    local dir status=0
+    dir=$(mktemp -d) || return 1
+    echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+        >"$dir/target.cpp"
+    clang++ -fsanitize=fuzzer "$dir/target.cpp" -o "$dir/target" >/dev/null 2>&1 || status=1
+    rm -rf "$dir"
+    return "$status"
+}
+
+# clang's fuzzing runtime, an optional extra: its package is named after the
+# release (libclang-rt-dev, or libclang-rt-14-dev for clang 14), so each name
+# is tried in turn. Needs clang++; fails, quietly, when none gives a runtime
+# that links, for the caller to skip what needs it.
+ensure_fuzzer() {
+    fuzzer_links && return 0
+    local major candidate
+    major=$(clang++ -dumpversion 2>/dev/null | cut -d. -f1) || major=
+    for candidate in libclang-rt-dev ${major:+libclang-rt-$major-dev}; do
+        ensure_packages "$candidate" >/dev/null 2>&1 && fuzzer_links && return 0
+    done
+    return 1
 }
 
 # What building and running the program needs; scripts/run asks for nothing more.

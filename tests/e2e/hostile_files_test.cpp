@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "e2e.h"
 
@@ -86,8 +87,7 @@ std::vector<Case> AllCases() {
 class BinaryCopy {
   public:
     BinaryCopy() {
-        char pattern[] = "/tmp/ondrel-binary-XXXXXX";
-        folder_ = mkdtemp(pattern) ? pattern : "";
+        folder_ = MakeTempFolder("ondrel-binary-");
         fs::create_directory(folder_ / "bin");
         path_ = folder_ / "bin" / "ondrel";
         fs::copy_file(ONDREL_BINARY, path_);
@@ -122,17 +122,31 @@ int HostileFile::screenHeight_ = 0;
 
 TEST_P(HostileFile, StartsDrawsAndQuits) {
     const Case& c = GetParam();
-    if (std::string(c.kind.name) == "Unreadable" && geteuid() == 0)
-        GTEST_SKIP() << "running as root, every file is readable";
+    const bool unreadable = std::string(c.kind.name) == "Unreadable";
+    // Root reads every file, whatever its mode: the program runs without
+    // root's capabilities then (CI runs as root), so the file is as
+    // unreadable to it as to anyone else.
+    std::vector<std::string> wrapper;
+    if (unreadable && geteuid() == 0) wrapper = {"setpriv", "--bounding-set=-all", "--inh-caps=-all"};
 
     bool made = false;
-    Program program(binary_->path(), [&](const std::string& folder) {
-        for (const char* name : PictureNames)
-            if (std::string(name) != c.picture)
-                fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder) / name);
-        made = c.kind.make(fs::path(folder) / c.picture);
-    });
+    Program program(
+        binary_->path(),
+        [&](const std::string& folder) {
+            for (const char* name : PictureNames)
+                if (std::string(name) != c.picture)
+                    fs::copy_file(fs::path(ONDREL_ASSETS) / name, fs::path(folder) / name);
+            made = c.kind.make(fs::path(folder) / c.picture);
+        },
+        wrapper);
     ASSERT_TRUE(made);
+    if (unreadable) {
+        std::string command;
+        for (const std::string& word : wrapper)
+            command += word + " ";
+        EXPECT_NE(RunCommand(command + "cat " + program.folder() + "/" + c.picture + " >/dev/null"), 0)
+            << "the program can read the file";
+    }
 
     ASSERT_TRUE(program.WaitForWindow()) << "no window";
     ASSERT_TRUE(program.WaitForSize(screenWidth_, screenHeight_)) << "not full screen";

@@ -7,6 +7,11 @@ function(run)
     message(FATAL_ERROR "failed (${status}): ${ARGN}")
   endif()
 endfunction()
+# The install takes files that the build writes beside the program: after a
+# build of the program's target alone, as scripts/run makes it, they are there.
+file(REMOVE ${BUILD}/packaging/ondrel.png ${BUILD}/packaging/ondrel.6.gz
+  ${BUILD}/packaging/changelog.gz)
+run(${CMAKE_COMMAND} --build ${BUILD} --target ondrel)
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${OUT}/prefix)
 run(${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/package)
 file(GLOB packages ${OUT}/package/ondrel_*.deb)

@@ -1,7 +1,9 @@
 // Init and the frame sequence on a real context, with the frame clock set by
 // hand so that time is exact.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include <GL/freeglut.h>
@@ -28,6 +30,35 @@ class FrameTest : public ProgramTest {
 };
 
 } // namespace
+
+// The fixture itself: a test after a ProgramTest finds the working directory
+// it started in and none of the first one's GL objects, so the GL tests can
+// run in one process in any order.
+TEST_F(GLTest, ProgramFixtureLeavesNoFolderChangeAndNoGLObjects) {
+    struct OneRun : ProgramTest {
+        void TestBody() override {}
+        using ProgramTest::SetUp;
+        using ProgramTest::TearDown;
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    GLuint textures[3] = {};
+    GLint list = -1;
+    {
+        OneRun run;
+        run.SetUp();
+        ASSERT_EQ(Textures.count, 3);
+        std::copy(Textures.names, Textures.names + 3, textures);
+        list = Stars.list;
+        EXPECT_EQ(glIsList(GLuint(list)), GL_TRUE);
+        EXPECT_NE(std::filesystem::current_path(), before);
+        run.TearDown();
+    }
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_EQ(Textures.count, 0);
+    for (GLuint name : textures)
+        EXPECT_EQ(glIsTexture(name), GL_FALSE) << name;
+    EXPECT_EQ(glIsList(GLuint(list)), GL_FALSE);
+}
 
 // Init's fixed state, which the drawing relies on later.
 TEST_F(FrameTest, InitSetsTheFixedState) {

@@ -1,13 +1,16 @@
 #include "e2e.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +25,14 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+std::string MakeTempFolder(const std::string& prefix) {
+    const char* root = std::getenv("TMPDIR");
+    std::string pattern = std::string(root && *root ? root : "/tmp") + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        throw std::runtime_error("cannot make a folder " + pattern + ": " + std::strerror(errno));
+    return pattern;
 }
 
 int RunCommand(const std::string& command, std::string* output) {
@@ -87,8 +98,7 @@ bool Screen::SavePng(const std::string& path) const {
 
 Program::Program(bool withAssets, const std::vector<std::string>& wrapper,
                  const std::vector<std::string>& arguments) {
-    char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
-    folder_ = mkdtemp(pattern) ? pattern : "";
+    folder_ = MakeTempFolder("ondrel-e2e-");
     std::error_code missing; // a missing asset shows in what the tests see
     if (withAssets)
         for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
@@ -100,11 +110,13 @@ Program::Program(bool withAssets, const std::vector<std::string>& wrapper,
 }
 
 Program::Program(const std::string& binary,
-                 const std::function<void(const std::string&)>& prepare) {
-    char pattern[] = "/tmp/ondrel-e2e-XXXXXX";
-    folder_ = mkdtemp(pattern) ? pattern : "";
+                 const std::function<void(const std::string&)>& prepare,
+                 const std::vector<std::string>& wrapper) {
+    folder_ = MakeTempFolder("ondrel-e2e-");
     prepare(folder_);
-    Start({binary});
+    std::vector<std::string> command = wrapper;
+    command.push_back(binary);
+    Start(command);
 }
 
 void Program::Start(std::vector<std::string> command) {

@@ -32,6 +32,11 @@ struct WindowGeometry {
 // Polls `done` every 50 ms until it holds or `seconds` have passed.
 bool WaitUntil(const std::function<bool()>& done, double seconds);
 
+// A fresh folder under $TMPDIR (else /tmp) whose name starts with `prefix`.
+// Throws when none can be made: a test must stop then, not go on with an
+// empty name and write into the root folder.
+std::string MakeTempFolder(const std::string& prefix);
+
 // Runs a shell command, returns its exit status and (optionally) its output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
@@ -46,8 +51,10 @@ class Program {
     // arguments follow the program's name.
     explicit Program(bool withAssets = true, const std::vector<std::string>& wrapper = {},
                      const std::vector<std::string>& arguments = {});
-    // Runs `binary` in a fresh folder that `prepare` fills first.
-    Program(const std::string& binary, const std::function<void(const std::string&)>& prepare);
+    // Runs `binary` in a fresh folder that `prepare` fills first, under
+    // `wrapper` when one is given.
+    Program(const std::string& binary, const std::function<void(const std::string&)>& prepare,
+            const std::vector<std::string>& wrapper = {});
     ~Program(); // kills the process if it still runs, removes the folder
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

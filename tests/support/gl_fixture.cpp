@@ -1,11 +1,13 @@
 #include "gl_fixture.h"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <unistd.h> // chdir
 #include <GL/freeglut.h>
 
 #include "controls/controls.h"
+#include "resources/resources.h"
 #include "shell/shell.h"
 
 namespace {
@@ -104,6 +106,7 @@ void ProgramTest::SetUp() {
     GLTest::SetUp();
     for (const char* name : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
         folder_.Write(name, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + name));
+    startFolder_ = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
     FrameClock = 0;
     NowSeconds = 0;
@@ -114,4 +117,13 @@ void ProgramTest::SetUp() {
     ASSERT_TRUE(Init());
     glutLeaveFullScreen();
     ASSERT_TRUE(ResizeTestWindow(640, 480));
+}
+
+void ProgramTest::TearDown() {
+    Shutdown();
+    Textures = TextureTable{}; // the next Init fills it from its first entry
+    if (!startFolder_.empty()) {
+        EXPECT_EQ(chdir(startFolder_.c_str()), 0);
+    }
+    GLTest::TearDown();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 #include <GL/glut.h>
 #include <gtest/gtest.h>
@@ -35,12 +36,16 @@ class GLTest : public ::testing::Test {
 // The application started as the program starts it: Init runs in a folder
 // holding the real pictures, with the application state as at process start;
 // the window is then kept at 640 x 480, since full screen is not what these
-// tests look at.
+// tests look at. TearDown releases what Init made, as the program does at
+// exit, empties the texture table and goes back to the working directory,
+// so the next test finds neither, whatever the order.
 class ProgramTest : public GLTest {
   protected:
     void SetUp() override;
+    void TearDown() override;
 
     TempDir folder_;
+    std::string startFolder_;
 };
 
 // Resizes the test window and waits until the reshape has arrived.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,10 @@ TEST(PictureCandidate, APathThatDoesNotFitIsNotOffered) {
 TEST(ExecutableFolder, IsTheFolderOfTheRunningBinary) {
     char folder[PicturePathCapacity];
     ASSERT_TRUE(ExecutableFolder(folder, sizeof folder));
-    EXPECT_STREQ(folder, UNIT_TESTS_FOLDER);
+    // The same folder, not the same string: the build may name it through a
+    // symbolic link, which the running binary's path has resolved.
+    EXPECT_TRUE(std::filesystem::equivalent(folder, UNIT_TESTS_FOLDER))
+        << folder << " is not " << UNIT_TESTS_FOLDER;
     // Too small a buffer gives no folder rather than a cut one.
     char small[8];
     EXPECT_FALSE(ExecutableFolder(small, sizeof small));

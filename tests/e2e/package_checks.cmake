@@ -1,0 +1,31 @@
+# Checks of the package the install fixture built in OUT/package.
+#   CHECK=lintian       lintian finds no error and no warning in it
+#   CHECK=reproducible  a second package of the same build, made later, is the
+#                       same bytes (its times come from the last commit)
+file(GLOB package ${OUT}/package/ondrel_*.deb)
+if(NOT package)
+  message(FATAL_ERROR "no package in ${OUT}/package")
+endif()
+if(CHECK STREQUAL "lintian")
+  execute_process(COMMAND lintian --fail-on error,warning ${package} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "lintian (${status}): the package has errors or warnings (above)")
+  endif()
+elseif(CHECK STREQUAL "reproducible")
+  # A second later at least, so a clock time in the package would differ.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1.1)
+  file(REMOVE_RECURSE ${OUT}/package-again)
+  execute_process(COMMAND ${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/package-again
+    RESULT_VARIABLE status OUTPUT_QUIET)
+  file(GLOB again ${OUT}/package-again/ondrel_*.deb)
+  if(NOT status EQUAL 0 OR NOT again)
+    message(FATAL_ERROR "the second package was not made (${status})")
+  endif()
+  file(SHA256 ${package} first)
+  file(SHA256 ${again} second)
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "two packages of one build differ: ${package} and ${again}")
+  endif()
+else()
+  message(FATAL_ERROR "CHECK must be lintian or reproducible")
+endif()

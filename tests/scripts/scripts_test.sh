@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# scripts/lib.sh, scripts/run and scripts/test in a copy of the scripts, with
+# stand-ins on PATH for the commands they call (apt-get, dpkg-query, sudo,
+# clang++, cmake, ctest) and for scripts/fuzz and scripts/soak, each writing
+# its arguments to a log: apt waits for the package lock, clang's fuzzing
+# runtime is an optional step whose failure skips only the fuzzing, and
+# scripts/run and scripts/test build in folders of their own.
+set -euo pipefail
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+log=$work/log
+bin=$work/bin
+mkdir -p "$bin" "$work/repo/scripts"
+cp "$source_root"/scripts/{lib.sh,run,test} "$work/repo/scripts/"
+
+# A stand-in: logs "name arguments", then runs its body.
+stub() {
+    printf '#!/usr/bin/env bash\necho "%s $*" >>"%s"\n%s\n' "$1" "$log" "$2" >"$bin/$1"
+    chmod +x "$bin/$1"
+}
+# Packages named in $work/absent are not installed; apt-get installs them,
+# except those named in $work/unavailable. A libclang-rt package installed
+# gives clang++ its fuzzing runtime.
+stub dpkg-query 'for p; do :; done; grep -qx "$p" '"$work"'/absent && exit 1; echo "install ok installed"'
+stub apt-get '[[ " $* " == *" install "* ]] || exit 0
+for p; do
+    [[ $p == -* || $p == install ]] && continue
+    grep -qx "$p" '"$work"'/unavailable && exit 100
+    sed -i "/^$p\$/d" '"$work"'/absent
+    [[ $p == libclang-rt* ]] && touch '"$work"'/fuzzer
+done; exit 0'
+stub sudo 'exec "$@"'
+stub clang++ '[ "$1" = -dumpversion ] && { echo 14.0.6; exit 0; }
+[[ " $* " == *" -fsanitize=fuzzer "* ]] && ! [ -e '"$work"'/fuzzer ] && exit 1; exit 0'
+# cmake -S . -B dir makes dir; cmake --build dir leaves a program there.
+stub cmake 'while [ $# -gt 0 ]; do
+    case "$1" in
+    -B) mkdir -p "$2"; touch "$2/CMakeCache.txt"; shift ;;
+    --build) mkdir -p "$2"; printf "#!/bin/sh\necho ondrel ran\n" >"$2/ondrel"; chmod +x "$2/ondrel"; shift ;;
+    esac; shift
+done'
+stub ctest 'echo "ctest in ${PWD##*/}" >>'"$log"
+for script in fuzz soak; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$script" "$log" >"$work/repo/scripts/$script"
+    chmod +x "$work/repo/scripts/$script"
+done
+export PATH="$bin:$PATH" ONDREL_TEST_DISPLAY=:99
+# As scripts/test itself runs this test, what it passes on to itself goes.
+unset ONDREL_TEST_FUZZ ONDREL_TEST_XVFB
+
+# Fresh state: which packages are absent and which cannot be had.
+setup() {
+    : >"$log"
+    rm -rf "$work/fuzzer" "$work"/repo/build*
+    printf '%s\n' $1 >"$work/absent"
+    printf '%s\n' $2 >"$work/unavailable"
+}
+failures=0
+check() { # name, then a command that must succeed
+    local name=$1
+    shift
+    if "$@"; then echo "ok: $name"; else
+        echo "FAIL: $name; log:"
+        sed 's/^/    /' "$log"
+        failures=$((failures + 1))
+    fi
+}
+logged() { grep -qE -- "$1" "$log"; }
+not_logged() { ! grep -qE -- "$1" "$log"; }
+# Configure lines for the folder $1 all carry option $2.
+configured_with() { logged "^cmake .*-B $1 .*$2( |$)"; }
+
+# ---- lib.sh
+setup "pkg-a" ""
+(cd "$work/repo" && source scripts/lib.sh && ensure_packages pkg-a pkg-b) >/dev/null
+check "every apt-get waits for the package lock" \
+    bash -c "grep -q '^apt-get' '$log' && ! grep '^apt-get' '$log' | grep -v -- '-o DPkg::Lock::Timeout=[0-9]'"
+check "only the missing package is installed" logged "^apt-get( .*)? install .*pkg-a$"
+
+setup "libclang-rt-dev libclang-rt-14-dev" "libclang-rt-dev"
+check "the fuzzing runtime under the release's other name" \
+    bash -c "cd '$work/repo' && source scripts/lib.sh && ensure_fuzzer >/dev/null"
+check "both names tried, the general one first" \
+    bash -c "grep -n 'install.*libclang-rt' '$log' | grep -q 'libclang-rt-dev' &&
+             grep 'install.*libclang-rt' '$log' | tail -1 | grep -q 'libclang-rt-14-dev'"
+
+setup "libclang-rt-dev libclang-rt-14-dev" "libclang-rt-dev libclang-rt-14-dev"
+check "no fuzzing runtime to be had: ensure_fuzzer fails, quietly" \
+    bash -c "cd '$work/repo' && source scripts/lib.sh && ! ensure_fuzzer && [ -z \"\$(ensure_fuzzer 2>&1)\" ]"
+
+# ---- scripts/test and scripts/run
+setup "libclang-rt-dev" ""
+output=$("$work/repo/scripts/test" 2>&1) && status=0 || status=$?
+check "scripts/test runs to its end" test "$status" -eq 0
+for folder in build-test build-asan build-clang; do
+    check "$folder: tests on, benchmarks off, its suite run" bash -c "
+        $(declare -f logged configured_with); log='$log'
+        configured_with $folder -DBUILD_TESTING=ON && configured_with $folder -DONDREL_BENCH=OFF &&
+        logged '^ctest in $folder'"
+done
+check "the clang suite builds the fuzz target" configured_with build-clang -DONDREL_FUZZ=ON
+check "fuzzed and soaked in the Release suite's folder" \
+    bash -c "grep -q '^fuzz 60' '$log' && grep -q '^soak 1 build-test' '$log'"
+check "scripts/test leaves build/ alone" not_logged " build( |$)"
+
+: >"$log"
+output=$(cd /tmp && "$work/repo/scripts/run" -display :5 2>&1) && status=0 || status=$?
+check "scripts/run configures and builds build/ only, without tests, and starts the program" \
+    bash -c "[ $status -eq 0 ] && [ '$output' = 'ondrel ran' ] &&
+             grep -q '^cmake .*-B build .*-DBUILD_TESTING=OFF' '$log' &&
+             ! grep -E '^cmake' '$log' | grep -qvE ' build( |$)'"
+
+setup "libclang-rt-dev libclang-rt-14-dev" "libclang-rt-dev libclang-rt-14-dev"
+output=$("$work/repo/scripts/test" 2>&1) && status=0 || status=$?
+check "no fuzzing runtime: scripts/test still runs to its end" test "$status" -eq 0
+check "... with one line saying the fuzzing is skipped" \
+    test "$(grep -ci 'fuzz' <<<"$output")" -eq 1 -a "$(grep -c 'SKIPPED' <<<"$output")" -eq 1
+check "... no fuzzing, no fuzz target, the rest run" bash -c "
+    $(declare -f logged not_logged configured_with); log='$log'
+    not_logged '^fuzz' && configured_with build-clang -DONDREL_FUZZ=OFF &&
+    logged '^ctest in build-clang' && logged '^soak 1'"
+
+[ "$failures" -eq 0 ]
