@@ -37,35 +37,6 @@ int RunJoined(const std::string& command, std::string* output) {
     return RunCommand("(" + command + " 2>&1)", output);
 }
 
-// The start-up hint "Press ? key for Help Screen" stands at the top left.
-// Without the font every character is a white quad wider than the pen's
-// advance, so the visible part of the hint is one solid rectangle; with the
-// font the letters stand apart, dark columns between them.
-constexpr int HintX1 = 330, HintY1 = 80;
-
-struct Columns {
-    int runs = 0;   // runs of lit columns
-    int widest = 0; // the widest run, in pixels
-};
-
-Columns LitColumns(const Screen& s) {
-    // A star lights a few pixels of a column; a letter's stroke more.
-    const int strokePixels = 4;
-    Columns result;
-    int run = 0;
-    for (int x = 0; x <= HintX1; x++) {
-        bool lit = x < HintX1 && s.CountLit(x, 0, x + 1, HintY1) >= strokePixels;
-        if (lit) {
-            run++;
-            if (run > result.widest) result.widest = run;
-        } else {
-            result.runs += run > 0;
-            run = 0;
-        }
-    }
-    return result;
-}
-
 struct Tree {
     const char* name;
     const char* binary; // below Installed
@@ -97,12 +68,10 @@ TEST_P(InstalledProgram, FindsItsPicturesFromAnotherFolderAndQuitsCleanly) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             screen = program.Grab();
-            return screen.width > 0 && screen.CountLit(0, 0, HintX1, HintY1) > 1000;
+            return screen.width > 0 && screen.CountLit(0, 0, TextBoxX1, TextBoxY1) > 1000;
         },
         20));
-    Columns columns = LitColumns(screen);
-    EXPECT_GE(columns.runs, 4);
-    EXPECT_LT(columns.widest, 100) << "the hint's letters are drawn as one solid block";
+    ExpectGlyphs(screen, "the start-up hint");
 
     program.Key("Escape");
     int status = -1;

@@ -7,39 +7,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "matrix_steps.h"
+
 void RealMatrix(unsigned mode, const std::vector<MatrixStep>& steps, float out[16]) {
     glMatrixMode(mode);
     glPushMatrix(); // the context's own matrices are left as they were
     glLoadIdentity();
-    for (const MatrixStep& step : steps) {
-        const double* a = step.args;
-        switch (step.op) {
-        case MatrixStep::Rotate:
-            glRotatef(float(a[0]), float(a[1]), float(a[2]), float(a[3]));
-            break;
-        case MatrixStep::Scale:
-            glScalef(float(a[0]), float(a[1]), float(a[2]));
-            break;
-        case MatrixStep::Translate:
-            glTranslatef(float(a[0]), float(a[1]), float(a[2]));
-            break;
-        case MatrixStep::Ortho:
-            glOrtho(a[0], a[1], a[2], a[3], a[4], a[5]);
-            break;
-        case MatrixStep::Perspective:
-            gluPerspective(a[0], a[1], a[2], a[3]);
-            break;
-        case MatrixStep::LookAt:
-            gluLookAt(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-            break;
-        case MatrixStep::Push:
-            glPushMatrix();
-            break;
-        case MatrixStep::Pop:
-            glPopMatrix();
-            break;
-        }
-    }
+    ApplyMatrixSteps(steps);
     glGetFloatv(mode == GL_PROJECTION ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, out);
     glPopMatrix();
 }

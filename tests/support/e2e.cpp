@@ -1,5 +1,7 @@
 #include "e2e.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -54,6 +56,23 @@ int Screen::CountLit(int x0, int y0, int x1, int y1) const {
         for (int x = x0; x < x1; x++)
             lit += Lit(x, y);
     return lit;
+}
+
+void ExpectGlyphs(const Screen& s, const char* what) {
+    const int strokePixels = 4; // a star lights a few pixels of a column, a stroke more
+    int runs = 0, widest = 0, run = 0;
+    for (int x = 0; x <= TextBoxX1; x++) {
+        bool lit = x < TextBoxX1 && s.CountLit(x, 0, x + 1, TextBoxY1) >= strokePixels;
+        if (lit) {
+            run++;
+            if (run > widest) widest = run;
+        } else {
+            runs += run > 0;
+            run = 0;
+        }
+    }
+    EXPECT_GE(runs, 4) << what;
+    EXPECT_LT(widest, 100) << what << ": the letters are drawn as one solid block";
 }
 
 static void PutBig32(std::string& out, uint32_t v) {

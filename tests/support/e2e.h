@@ -25,6 +25,15 @@ struct Screen {
     bool SavePng(const std::string& path) const;
 };
 
+// The start-up hint "Press ? key for Help Screen", like every key's message,
+// stands at the top left, inside this box.
+constexpr int TextBoxX1 = 330, TextBoxY1 = 80;
+// Fails the calling test unless the text in that box is drawn as letters:
+// with the font they stand apart, dark columns between them; without it each
+// character is a white quad wider than the pen's advance, so the line is one
+// solid block.
+void ExpectGlyphs(const Screen& s, const char* what);
+
 struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };

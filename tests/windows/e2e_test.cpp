@@ -84,38 +84,6 @@ void ExpectOnlyTheCreateDcMessage(const std::string& errors) {
     EXPECT_LE(createDc, 1);
 }
 
-// The start-up hint stands at the top left; so does every key's message.
-constexpr int TextX1 = 330, TextY1 = 80;
-
-// Runs of lit columns in the text's box: letters drawn with the font stand
-// apart, while without it each is a white quad wider than the pen's advance
-// and the line is one solid block.
-struct Columns {
-    int runs = 0, widest = 0;
-};
-Columns LitColumns(const Screen& s) {
-    const int strokePixels = 4; // a star lights a few pixels of a column, a stroke more
-    Columns result;
-    int run = 0;
-    for (int x = 0; x <= TextX1; x++) {
-        bool lit = x < TextX1 && s.CountLit(x, 0, x + 1, TextY1) >= strokePixels;
-        if (lit) {
-            run++;
-            if (run > result.widest) result.widest = run;
-        } else {
-            result.runs += run > 0;
-            run = 0;
-        }
-    }
-    return result;
-}
-
-void ExpectGlyphs(const Screen& s, const char* what) {
-    Columns columns = LitColumns(s);
-    EXPECT_GE(columns.runs, 4) << what;
-    EXPECT_LT(columns.widest, 100) << what << ": the letters are drawn as one solid block";
-}
-
 int Differing(const Screen& a, const Screen& b) {
     int n = 0;
     for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); i += 3)
@@ -195,7 +163,7 @@ TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
     ASSERT_TRUE(WaitUntil(
         [&] {
             hint = program.Grab();
-            return hint.width > 0 && hint.CountLit(0, 0, TextX1, TextY1) > 1000;
+            return hint.width > 0 && hint.CountLit(0, 0, TextBoxX1, TextBoxY1) > 1000;
         },
         20))
         << "no start-up hint";
@@ -211,13 +179,13 @@ TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
     // a key's message appears there.
     program.Key("u");
     ASSERT_TRUE(WaitUntil(
-        [&] { return program.Grab().CountLit(0, 0, TextX1, TextY1) == 0; }, 20));
+        [&] { return program.Grab().CountLit(0, 0, TextBoxX1, TextBoxY1) == 0; }, 20));
     program.Key("p");
     Screen message;
     ASSERT_TRUE(WaitUntil(
         [&] {
             message = program.Grab();
-            return message.CountLit(0, 0, TextX1, TextY1) > 1000;
+            return message.CountLit(0, 0, TextBoxX1, TextBoxY1) > 1000;
         },
         20))
         << "no message for the key";
