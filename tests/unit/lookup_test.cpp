@@ -63,8 +63,10 @@ TEST(ExecutableFolder, IsTheFolderOfTheRunningBinary) {
     char folder[PicturePathCapacity];
     ASSERT_TRUE(ExecutableFolder(folder, sizeof folder));
     // The same folder, not the same string: the build may name it through a
-    // symbolic link, which the running binary's path has resolved.
-    EXPECT_TRUE(std::filesystem::equivalent(folder, UNIT_TESTS_FOLDER))
+    // symbolic link, which the running binary's path has resolved. Both are
+    // UTF-8, which a plain char path is not on Windows.
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::u8path(folder),
+                                            std::filesystem::u8path(UNIT_TESTS_FOLDER)))
         << folder << " is not " << UNIT_TESTS_FOLDER;
     // Too small a buffer gives no folder rather than a cut one.
     char small[8];

@@ -150,7 +150,7 @@ TEST(WindowsProgram, VersionAndHelpReachAPipe) {
     // Standard output is in text mode on Windows: each line ends in CR LF.
     EXPECT_EQ(output, "ondrel " ONDREL_VERSION "\r\n");
     ASSERT_EQ(RunCommand("cd /tmp && wine " + Quoted(Package().exe) + " --help", &output), 0);
-    EXPECT_EQ(output.rfind("Usage: ondrel [GLUT option]...\r\n", 0), 0u) << output;
+    EXPECT_EQ(output.rfind("Usage: ondrel [OPTION]... [GLUT option]...\r\n", 0), 0u) << output;
 }
 
 TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
