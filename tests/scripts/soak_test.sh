@@ -30,9 +30,9 @@ cases=(
     'no steady sample at all|no|6000|0|0 0 0 0|0|growth not judged: 0 samples'
 )
 for row in "${cases[@]}"; do
-    IFS='|' read -r name died frames errors spec expected message <<<"$row"
+    IFS='|' read -r name died frames errors growth expected message <<<"$row"
     # shellcheck disable=SC2086
-    output=$(samples $spec | soak_verdict "$died" "$frames" "$errors") && status=0 || status=$?
+    output=$(samples $growth | soak_verdict "$died" "$frames" "$errors") && status=0 || status=$?
     if [ "$status" -ne "$expected" ] || ! grep -qF -- "$message" <<<"$output"; then
         echo "FAIL: $name: exit $status (wanted $expected), output:"
         echo "$output"
