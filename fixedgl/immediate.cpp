@@ -73,8 +73,8 @@ void AssemblePrimitive(Batch& batch, GLenum mode, GLenum polygonMode, size_t cou
     }
     // A quad as two triangles sharing the diagonal from its second corner to
     // its last, as Mesa splits it.
-    out.insert(out.end(), {first, uint16_t(first + 1), last, uint16_t(first + 1),
-                           uint16_t(first + 2), last});
+    out.insert(out.end(),
+               {first, uint16_t(first + 1), last, uint16_t(first + 1), uint16_t(first + 2), last});
 }
 
 } // namespace fixedgl
@@ -91,8 +91,7 @@ void FixedGlBegin(GLenum mode) {
             S.batch.kind = kind;
         }
     }
-    if (S.compilingList != 0 &&
-        (ListBatches.empty() || ListBatches.back().kind != kind)) {
+    if (S.compilingList != 0 && (ListBatches.empty() || ListBatches.back().kind != kind)) {
         ListBatches.emplace_back();
         ListBatches.back().kind = kind;
         ListSegments.push_back({kind, 0, 0, 0, false, false});
@@ -126,8 +125,9 @@ static void EmitVertex(float x, float y, float z) {
             segment->ownColor = S.listColorSet;
             segment->ownTexCoord = S.listTexCoordSet;
         }
-        AddVertex(*batch, {x, y, z, ListColor[0], ListColor[1], ListColor[2], ListColor[3],
-                           ListTexCoord[0], ListTexCoord[1]},
+        AddVertex(*batch,
+                  {x, y, z, ListColor[0], ListColor[1], ListColor[2], ListColor[3], ListTexCoord[0],
+                   ListTexCoord[1]},
                   count);
         if (primitiveDone && batch->vertices.size() >= BatchVertexLimit) {
             Kind kind = batch->kind;
@@ -137,9 +137,10 @@ static void EmitVertex(float x, float y, float z) {
         }
         if (S.compilingMode == GL_COMPILE) return;
     }
-    AddVertex(S.batch, {x, y, z, S.color[0], S.color[1], S.color[2], S.color[3], S.texCoord[0],
-                        S.texCoord[1]},
-              count);
+    AddVertex(
+        S.batch,
+        {x, y, z, S.color[0], S.color[1], S.color[2], S.color[3], S.texCoord[0], S.texCoord[1]},
+        count);
     if (primitiveDone && S.batch.vertices.size() >= BatchVertexLimit) Flush();
 }
 
@@ -300,8 +301,7 @@ void FixedGlCallList(GLuint name) {
         glBindBuffer(GL_ARRAY_BUFFER, list.vertexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, list.indexBuffer);
         for (const ListSegment& segment : list.segments) {
-            PrepareDraw(segment.kind, segment.vertexOffset, segment.ownColor,
-                        segment.ownTexCoord);
+            PrepareDraw(segment.kind, segment.vertexOffset, segment.ownColor, segment.ownTexCoord);
             glDrawElements(KindMode(segment.kind), segment.indexCount, GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(segment.indexOffset));
             S.stats.draws++;

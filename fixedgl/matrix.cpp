@@ -189,8 +189,8 @@ void FixedGluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdoubl
     MultiplyTop(PerspectiveMatrix(fovy, aspect, zNear, zFar));
 }
 
-void FixedGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX,
-                    GLdouble centerY, GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ) {
+void FixedGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY,
+                    GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ) {
     const double eye[3] = {eyeX, eyeY, eyeZ}, center[3] = {centerX, centerY, centerZ},
                  up[3] = {upX, upY, upZ};
     MultiplyTop(LookAtMatrix(eye, center, up));

@@ -77,8 +77,8 @@ void main() {
 )";
 
 // The fixed pipeline's defaults for what the program never sets.
-const float SceneAmbient = 0.2f;     // light model ambient, every channel
-const float MaterialAmbient = 0.2f;  // material ambient without colour material
+const float SceneAmbient = 0.2f;    // light model ambient, every channel
+const float MaterialAmbient = 0.2f; // material ambient without colour material
 const float MaterialDiffuseAlpha = 1.0f;
 const float PointRamp = 2.0f; // sprite margin for the disc's soft edge, in pixels
 
@@ -162,9 +162,7 @@ bool TextureComplete(GLuint name) {
 void PrepareDraw(Kind kind, size_t vertexOffset, bool ownColor, bool ownTexCoord) {
     glUseProgram(S.program);
     const GLsizei stride = sizeof(Vertex);
-    auto at = [&](size_t field) {
-        return reinterpret_cast<const void*>(vertexOffset + field);
-    };
+    auto at = [&](size_t field) { return reinterpret_cast<const void*>(vertexOffset + field); };
     glEnableVertexAttribArray(Position);
     glVertexAttribPointer(Position, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, x)));
     if (ownColor) {
@@ -229,8 +227,8 @@ void Flush() {
     }
     EnsureReady();
     glBindBuffer(GL_ARRAY_BUFFER, S.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices.size() * sizeof(Vertex)),
-                 b.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.vertices.size() * sizeof(Vertex)), b.vertices.data(),
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, S.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(b.indices.size() * sizeof(uint16_t)),
                  b.indices.data(), GL_STREAM_DRAW);

@@ -271,8 +271,7 @@ void FixedGlPopAttrib() {
     if (S.attribTop == 0) return SetError(GL_STACK_UNDERFLOW);
     const AttribEntry& entry = S.attribStack[--S.attribTop];
     if (entry.mask & GL_VIEWPORT_BIT)
-        FixedGlViewport(entry.viewport[0], entry.viewport[1], entry.viewport[2],
-                        entry.viewport[3]);
+        FixedGlViewport(entry.viewport[0], entry.viewport[1], entry.viewport[2], entry.viewport[3]);
 }
 
 // ---- Clearing, finishing, errors ----------------------------------------------
@@ -321,8 +320,12 @@ GLenum FixedGlGetError() {
 
 const GLubyte* FixedGluErrorString(GLenum error) {
     static const char* const Texts[] = {
-        "invalid enumerant", "invalid value",   "invalid operation",
-        "stack overflow",    "stack underflow", "out of memory",
+        "invalid enumerant",
+        "invalid value",
+        "invalid operation",
+        "stack overflow",
+        "stack underflow",
+        "out of memory",
         "invalid framebuffer operation",
     };
     if (error == GL_NO_ERROR) return reinterpret_cast<const GLubyte*>("no error");

@@ -2,12 +2,12 @@
 // packed into the root of the virtual file system, and the GLUT subset the
 // program calls, over html5.h's events and a WebGL 1 canvas (the GL layer
 // draws on it). Keys and the mouse reach the program as freeglut on X gives them.
-#include <cmath>         // lround, floor
-#include <cstdio>        // fopen, fprintf
-#include <cstdlib>       // atexit, exit
-#include <cstring>       // strcmp, strlen
-#include <sys/stat.h>    // fstat, S_ISREG
-#include <emscripten.h>  // EM_JS, EMSCRIPTEN_KEEPALIVE, emscripten_get_now
+#include <cmath>        // lround, floor
+#include <cstdio>       // fopen, fprintf
+#include <cstdlib>      // atexit, exit
+#include <cstring>      // strcmp, strlen
+#include <sys/stat.h>   // fstat, S_ISREG
+#include <emscripten.h> // EM_JS, EMSCRIPTEN_KEEPALIVE, emscripten_get_now
 #include <emscripten/html5.h>
 #include <GL/freeglut.h> // the page's own GLUT (web/include/GL)
 
@@ -84,8 +84,8 @@ struct GlutKey {
 struct NamedKey {
     const char* name;
     KeyKind kind;
-    int code;      // the left-hand one for a modifier
-    bool sided;    // a modifier: the right-hand key is code + 1
+    int code;   // the left-hand one for a modifier
+    bool sided; // a modifier: the right-hand key is code + 1
 };
 
 // The keys without a character, as freeglut on X reports them: control
@@ -148,8 +148,7 @@ GlutKey GlutKeyOf(const char* key, int location, bool control) {
     }
     for (const NamedKey& named : NamedKeys)
         if (strcmp(key, named.name) == 0)
-            return {named.kind,
-                    named.code + (named.sided && location == DomLocationRight ? 1 : 0)};
+            return {named.kind, named.code + (named.sided && location == DomLocationRight ? 1 : 0)};
     return {KeyKind::None, 0};
 }
 
@@ -193,9 +192,8 @@ EM_JS(void, CanvasRect, (double* rect), {
     HEAPF64[(rect >> 3) + 3] = box.height;
 });
 
-EM_JS(void, SetCanvasCursor, (int none), {
-    document.getElementById('canvas').style.cursor = none ? 'none' : "";
-});
+EM_JS(void, SetCanvasCursor, (int none),
+      { document.getElementById('canvas').style.cursor = none ? 'none' : ""; });
 
 // A browser goes full screen only during a gesture; a refusal is no error here.
 EM_JS(void, EnterBrowserFullScreen, (), {
@@ -204,14 +202,14 @@ EM_JS(void, EnterBrowserFullScreen, (), {
     var request = page.requestFullscreen || page.webkitRequestFullscreen;
     if (!request) return;
     var answer = request.call(page);
-    if (answer && answer.catch) answer.catch(function() {});
+    if (answer && answer.catch) answer.catch(function(){});
 });
 
 EM_JS(void, LeaveBrowserFullScreen, (), {
     if (!(document.fullscreenElement || document.webkitFullscreenElement)) return;
     var leave = document.exitFullscreen || document.webkitExitFullscreen;
     var answer = leave.call(document);
-    if (answer && answer.catch) answer.catch(function() {});
+    if (answer && answer.catch) answer.catch(function(){});
 });
 
 // Each animation frame runs one turn of the loop until the program exits;
@@ -232,14 +230,16 @@ EM_JS(void, StartAnimationFrames, (), {
 
 // Plain timeouts: they hold nothing alive, so exit() ends the page at once.
 EM_JS(void, StartTimeout, (unsigned int milliseconds, int slot), {
-    setTimeout(function() {
-        try {
-            _ondrel_web_timer(slot);
-        } catch (e) {
-            if (e instanceof ExitStatus || e == 'unwind') return;
-            throw e;
-        }
-    }, milliseconds);
+    setTimeout(
+        function() {
+            try {
+                _ondrel_web_timer(slot);
+            } catch (e) {
+                if (e instanceof ExitStatus || e == 'unwind') return;
+                throw e;
+            }
+        },
+        milliseconds);
 });
 
 // The test entry's record of what reached the program: [what, a, b, c, d].
@@ -274,7 +274,7 @@ double StartMs = 0;
 // the browser's own full screen included), or is a window of a set size.
 bool Windowed = false;
 int WindowedWidth = 0, WindowedHeight = 0;
-int Width = 0, Height = 0;                  // the backing store, in device pixels
+int Width = 0, Height = 0;                   // the backing store, in device pixels
 int ReportedWidth = -1, ReportedHeight = -1; // as the reshape callback last had it
 bool SizeStale = true;
 
@@ -352,7 +352,7 @@ EM_BOOL OnDomKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     }
     InputDepth--;
     return KeepsBrowserAction(key, event->ctrlKey, event->altKey, event->metaKey) ? EM_FALSE
-                                                                                   : EM_TRUE;
+                                                                                  : EM_TRUE;
 }
 
 void DeliverButton(int button, int state) {
@@ -493,7 +493,8 @@ int glutCreateWindow(const char* title) {
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(Canvas, &attributes);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (context <= 0 ||
+        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         fprintf(stderr, "This browser gives the page no WebGL.\n");
         exit(1);
     }

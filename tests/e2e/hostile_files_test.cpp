@@ -127,7 +127,8 @@ TEST_P(HostileFile, StartsDrawsAndQuits) {
     // root's capabilities then (CI runs as root), so the file is as
     // unreadable to it as to anyone else.
     std::vector<std::string> wrapper;
-    if (unreadable && geteuid() == 0) wrapper = {"setpriv", "--bounding-set=-all", "--inh-caps=-all"};
+    if (unreadable && geteuid() == 0)
+        wrapper = {"setpriv", "--bounding-set=-all", "--inh-caps=-all"};
 
     bool made = false;
     Program program(
@@ -144,7 +145,8 @@ TEST_P(HostileFile, StartsDrawsAndQuits) {
         std::string command;
         for (const std::string& word : wrapper)
             command += word + " ";
-        EXPECT_NE(RunCommand(command + "cat " + program.folder() + "/" + c.picture + " >/dev/null"), 0)
+        EXPECT_NE(RunCommand(command + "cat " + program.folder() + "/" + c.picture + " >/dev/null"),
+                  0)
             << "the program can read the file";
     }
 

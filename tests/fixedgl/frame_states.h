@@ -6,11 +6,11 @@
 
 struct FrameState {
     const char* name;
-    const char* keys;    // ordinary keys, in order
-    int specialKey;      // a GLUT special key, 0 for none
-    bool trails;         // Space after one cleared frame, then several frames
-    bool withPictures;   // false: started where no picture can be found
-    bool sheetAsPoints;  // the polygon mode draws the sheet's corners as points
+    const char* keys;   // ordinary keys, in order
+    int specialKey;     // a GLUT special key, 0 for none
+    bool trails;        // Space after one cleared frame, then several frames
+    bool withPictures;  // false: started where no picture can be found
+    bool sheetAsPoints; // the polygon mode draws the sheet's corners as points
 };
 
 constexpr FrameState FrameStates[] = {

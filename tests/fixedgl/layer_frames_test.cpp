@@ -111,8 +111,8 @@ void CompareState(const std::string& out, const FrameState& state) {
     EXPECT_LE(mismatch, LightTolerance) << state.name << ": the stars";
     if (state.sheetAsPoints) {
         // The sheet's corners are points too: compared by their light as well.
-        double sheet = LightMismatch(BlockLight(pictures[0][1], nullptr),
-                                     BlockLight(pictures[1][1], nullptr));
+        double sheet =
+            LightMismatch(BlockLight(pictures[0][1], nullptr), BlockLight(pictures[1][1], nullptr));
         printf("%s: %.1f %% of the light is elsewhere without the stars\n", state.name,
                sheet * 100);
         EXPECT_LE(sheet, LightTolerance) << state.name << " without the stars";

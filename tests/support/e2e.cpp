@@ -128,8 +128,7 @@ Program::Program(bool withAssets, const std::vector<std::string>& wrapper,
     Start(command);
 }
 
-Program::Program(const std::string& binary,
-                 const std::function<void(const std::string&)>& prepare,
+Program::Program(const std::string& binary, const std::function<void(const std::string&)>& prepare,
                  const std::vector<std::string>& wrapper) {
     folder_ = MakeTempFolder("ondrel-e2e-");
     prepare(folder_);

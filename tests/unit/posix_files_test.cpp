@@ -43,7 +43,8 @@ Bytes Decode(const Bytes& pixels) {
 // start-up for ever and a device never ends; a link to a picture still counts.
 TEST(BmpFile, AnythingButARegularFileReadsAsMissing) {
     TempDir dir;
-    const std::string picture = dir.Write("picture.bmp", Concat(Bytes(BmpPixelOffset, 0), Pattern()));
+    const std::string picture =
+        dir.Write("picture.bmp", Concat(Bytes(BmpPixelOffset, 0), Pattern()));
     const std::string fifo = dir.path() + "/fifo.bmp";
     const std::string folder = dir.path() + "/folder.bmp";
     const std::string loop = dir.path() + "/loop.bmp";

@@ -178,8 +178,8 @@ TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
     // With the stars gone and the hint expired the top left is dark, until
     // a key's message appears there.
     program.Key("u");
-    ASSERT_TRUE(WaitUntil(
-        [&] { return program.Grab().CountLit(0, 0, TextBoxX1, TextBoxY1) == 0; }, 20));
+    ASSERT_TRUE(
+        WaitUntil([&] { return program.Grab().CountLit(0, 0, TextBoxX1, TextBoxY1) == 0; }, 20));
     program.Key("p");
     Screen message;
     ASSERT_TRUE(WaitUntil(
