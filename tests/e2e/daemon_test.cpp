@@ -71,9 +71,7 @@ bool ShowsThePicture(const Screen& s) {
 class Daemon : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ondrel-daemon-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTempFolder("ondrel-daemon-");
         binary_ = folder_ + "/ondrel";
         // Where the unprivileged user can read it all: a copy of the program
         // and its pictures, and a home with the daemon's settings.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "e2e.h"
@@ -39,9 +40,11 @@ struct Unpacked {
     bool ok = false;
 
     Unpacked() {
-        char pattern[] = "/tmp/ondrel-windows-XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        base = pattern;
+        try {
+            base = MakeTempFolder("ondrel-windows-");
+        } catch (const std::exception&) {
+            return; // ok stays false: every test stops at its check
+        }
         root = base + "/Jürgen-Юрий";
         fs::create_directory(root);
         exe = root + "/" + FolderName + "/ondrel.exe";
