@@ -44,6 +44,16 @@ void Key(const std::string& keysym) {
     RunCommand("xdotool key " + keysym);
 }
 
+// Standard error and the exit status of a command run on the test X server,
+// its standard output dropped.
+int RunForErrors(const std::string& command, std::string* errors) {
+    return RunCommand("(timeout 60 " + command + " 2>&1 >/dev/null)", errors);
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
 } // namespace
 
 TEST(Embedded, DrawsOnlyInsideTheHostFollowsItsSizeAndEndsOnSigterm) {
@@ -128,6 +138,45 @@ TEST(Embedded, DelayBoundsTheFrameRate) {
     double bound = seconds * 1e6 / delay;
     EXPECT_LE(frames, bound + 2);
     EXPECT_GE(frames, bound / 4) << "a small window on the software renderer draws faster";
+#endif
+}
+
+// A freeglut that goes past the program's XCreateWindow makes its window on
+// the screen: the program says so and ends, rather than draw full screen.
+TEST(Embedded, AWindowMadeOutsideTheHostEndsWithStatusOne) {
+    HostWindow host(HostX, HostY, HostWidth, HostHeight);
+    ASSERT_TRUE(host.Ready());
+    std::string errors;
+    int status =
+        RunForErrors(Quoted(ONDREL_UNHOOKED) + " --window-id " + HexWindowId(host.id()), &errors);
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("ondrel: cannot draw into window"), std::string::npos) << errors;
+    EXPECT_EQ(host.Child(), 0u);
+}
+
+// Only the host's disappearance is a clean end inside it; any other X error
+// is a fault, told on standard error with status 1.
+TEST(Embedded, AnXErrorThatIsNotTheHostsEndIsAFault) {
+#ifdef ONDREL_SANITIZED
+    GTEST_SKIP() << "the X fault is preloaded only without the sanitizers";
+#else
+    const struct {
+        const char* fault;
+        const char* says;
+    } cases[] = {{"pixmap", "BadPixmap"}, {"window", "BadWindow"}};
+    for (const auto& c : cases) {
+        HostWindow host(HostX, HostY, HostWidth, HostHeight);
+        ASSERT_TRUE(host.Ready());
+        std::string errors;
+        int status = RunForErrors(std::string("env LD_PRELOAD=") + Quoted(ONDREL_X_FAULT) +
+                                      " ONDREL_X_FAULT=" + c.fault + " " + Quoted(ONDREL_BINARY) +
+                                      " --window-id " + HexWindowId(host.id()),
+                                  &errors);
+        EXPECT_EQ(status, 1) << c.fault << ": " << errors;
+        EXPECT_NE(errors.find("ondrel: X error"), std::string::npos) << c.fault << ": " << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << c.fault << ": " << errors;
+    }
 #endif
 }
 
