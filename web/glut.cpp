@@ -10,6 +10,7 @@
 
 #include "web/conversions.h"
 #include "web/test_entry.h"
+#include "web/timers.h"
 #include "web/web.h"
 
 // ---- The page's side, in JavaScript -----------------------------------------
@@ -241,13 +242,6 @@ void StopGlut() {
     emscripten_html5_remove_all_event_listeners();
 }
 
-struct Timer {
-    void (*callback)(int);
-    int value;
-};
-constexpr int TimerSlots = 32;
-Timer Timers[TimerSlots] = {};
-
 } // namespace
 
 // One turn of the loop, each animation frame: the size, then the frame the
@@ -265,8 +259,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_frame() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_timer(int slot) {
-    Timer timer = Timers[slot];
-    Timers[slot].callback = nullptr;
+    GlutTimer timer = TakeTimer(slot);
     if (!Stopped && timer.callback) timer.callback(timer.value);
 }
 
@@ -356,12 +349,11 @@ void glutMotionFunc(void (*callback)(int, int)) {
 }
 
 void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value) {
-    for (int slot = 0; slot < TimerSlots; slot++)
-        if (!Timers[slot].callback) {
-            Timers[slot] = {callback, value};
-            StartTimeout(milliseconds, slot);
-            return;
-        }
+    int slot = PutTimer({callback, value});
+    if (slot >= 0) {
+        StartTimeout(milliseconds, slot);
+        return;
+    }
     fprintf(stderr, "glutTimerFunc: more than %d timers waiting; this one is dropped\n",
             TimerSlots);
 }

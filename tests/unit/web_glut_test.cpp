@@ -1,9 +1,11 @@
 // The page's GLUT's pure parts, natively: the codes it gives for DOM keys are
 // checked against the system's freeglut, the GLUT the desktop program has.
+#include <climits>
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include "web/conversions.h"
+#include "web/timers.h"
 
 namespace {
 
@@ -130,4 +132,27 @@ TEST(WebGlut, CssPixelsAsDevicePixels) {
     } sizes[] = {{0, 1}, {0.4, 1}, {-3, 1}, {1.5, 2}, {799.5, 800}, {1280.2, 1280}};
     for (const auto& s : sizes)
         EXPECT_EQ(AtLeastOne(s.pixels), s.size) << s.pixels;
+}
+
+// The browser's timeout hands its slot back as a number from JavaScript: any
+// int, and an empty or unknown slot gives no callback rather than memory
+// outside the table.
+TEST(WebGlut, TimerSlots) {
+    static int fired = 0;
+    auto fire = [](int value) { fired += value; };
+    for (int slot = 0; slot < TimerSlots; slot++)
+        ASSERT_EQ(PutTimer({fire, slot}), slot);
+    EXPECT_EQ(PutTimer({fire, 0}), -1) << "every slot taken";
+
+    for (int slot : {-1, TimerSlots, TimerSlots + 1, INT_MAX, INT_MIN, -TimerSlots})
+        EXPECT_EQ(TakeTimer(slot).callback, nullptr) << slot;
+
+    GlutTimer taken = TakeTimer(5);
+    ASSERT_EQ(taken.callback, +fire);
+    EXPECT_EQ(taken.value, 5);
+    EXPECT_EQ(TakeTimer(5).callback, nullptr) << "taken once";
+    EXPECT_EQ(PutTimer({fire, 7}), 5) << "the freed slot is used again";
+    for (int slot = 0; slot < TimerSlots; slot++)
+        TakeTimer(slot).callback(1);
+    EXPECT_EQ(fired, TimerSlots);
 }
