@@ -31,6 +31,18 @@ build_has_target() {
     grep -qE -- "^(\.\.\. )?$2(:.*)?$" <<<"$targets"
 }
 
+# Replaces the shell with the command (the arguments after the first) run
+# with the shared library $1 preloaded: by its name, its folder first on the
+# library path, since LD_PRELOAD splits its value at spaces and the tree may
+# sit in a folder whose name has one.
+exec_preloaded() {
+    local name folder
+    name=$(basename "$1")
+    folder=$(dirname "$1")
+    shift
+    LD_PRELOAD=$name LD_LIBRARY_PATH="$folder${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" exec "$@"
+}
+
 # True when clang++ links a fuzz target, that is, its fuzzing runtime (libFuzzer) is there.
 fuzzer_links() {
     local dir status=0

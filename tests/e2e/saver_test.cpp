@@ -50,10 +50,6 @@ int RunForErrors(const std::string& command, std::string* errors) {
     return RunCommand("(timeout 60 " + command + " 2>&1 >/dev/null)", errors);
 }
 
-std::string Quoted(const std::string& path) {
-    return "'" + path + "'";
-}
-
 } // namespace
 
 TEST(Embedded, DrawsOnlyInsideTheHostFollowsItsSizeAndEndsOnSigterm) {
@@ -128,7 +124,10 @@ TEST(Embedded, DelayBoundsTheFrameRate) {
     };
     const int delay = 50000; // at most 20 frames a second
     const double seconds = 3;
-    Program program(true, {"env", "LD_PRELOAD=" ONDREL_FRAME_PROBE, "ONDREL_PROBE=" + probe},
+    std::vector<std::string> wrapper = PreloadVariables(ONDREL_FRAME_PROBE);
+    wrapper.insert(wrapper.begin(), "env");
+    wrapper.push_back("ONDREL_PROBE=" + probe);
+    Program program(true, wrapper,
                     {"--window-id", HexWindowId(host.id()), "--delay", std::to_string(delay)});
     ASSERT_TRUE(WaitUntil([&] { return swaps() > 2; }, 30));
     uint64_t first = swaps();
@@ -147,8 +146,8 @@ TEST(Embedded, AWindowMadeOutsideTheHostEndsWithStatusOne) {
     HostWindow host(HostX, HostY, HostWidth, HostHeight);
     ASSERT_TRUE(host.Ready());
     std::string errors;
-    int status =
-        RunForErrors(Quoted(ONDREL_UNHOOKED) + " --window-id " + HexWindowId(host.id()), &errors);
+    int status = RunForErrors(
+        ShellQuoted(ONDREL_UNHOOKED) + " --window-id " + HexWindowId(host.id()), &errors);
     EXPECT_EQ(status, 1) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("ondrel: cannot draw into window"), std::string::npos) << errors;
@@ -169,10 +168,13 @@ TEST(Embedded, AnXErrorThatIsNotTheHostsEndIsAFault) {
         HostWindow host(HostX, HostY, HostWidth, HostHeight);
         ASSERT_TRUE(host.Ready());
         std::string errors;
-        int status = RunForErrors(std::string("env LD_PRELOAD=") + Quoted(ONDREL_X_FAULT) +
-                                      " ONDREL_X_FAULT=" + c.fault + " " + Quoted(ONDREL_BINARY) +
-                                      " --window-id " + HexWindowId(host.id()),
-                                  &errors);
+        std::string preload;
+        for (const std::string& variable : PreloadVariables(ONDREL_X_FAULT))
+            preload += ShellQuoted(variable) + " ";
+        int status =
+            RunForErrors("env " + preload + "ONDREL_X_FAULT=" + c.fault + " " +
+                             ShellQuoted(ONDREL_BINARY) + " --window-id " + HexWindowId(host.id()),
+                         &errors);
         EXPECT_EQ(status, 1) << c.fault << ": " << errors;
         EXPECT_NE(errors.find("ondrel: X error"), std::string::npos) << c.fault << ": " << errors;
         EXPECT_NE(errors.find(c.says), std::string::npos) << c.fault << ": " << errors;
@@ -210,7 +212,7 @@ TEST(SaverOptions, WrongValuesGetOneLineAndStatusOne) {
     for (const Case& c : cases) {
         std::string output;
         int status =
-            RunCommand("(XSCREENSAVER_WINDOW=nowhere timeout 60 " + std::string(ONDREL_BINARY) +
+            RunCommand("(XSCREENSAVER_WINDOW=nowhere timeout 60 " + ShellQuoted(ONDREL_BINARY) +
                            " " + c.arguments + " 2>&1 >/dev/null)",
                        &output);
         EXPECT_EQ(status, 1) << c.arguments;
