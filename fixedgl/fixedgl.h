@@ -15,3 +15,9 @@ const FixedGlStats& FixedGlGetStats();
 
 // The top of the modelview (mode GL_MODELVIEW) or projection stack.
 void FixedGlGetMatrix(unsigned mode, float out[16]);
+
+// Device pixels to each of the program's pixels (1 unless set): the program
+// keeps drawing in its own pixels, the layer puts viewports and point sizes
+// onto the denser surface. The page sets it from the device pixel ratio.
+void FixedGlSetPixelScale(int scale);
+int FixedGlPixelScale();

@@ -189,6 +189,12 @@ void EnsureReady();
 void PrepareDraw(Kind kind, size_t vertexOffset, bool ownColor, bool ownTexCoord);
 bool TextureComplete(GLuint name);
 
+// Device pixels per program pixel (pixels.cpp): the real viewport and
+// point sizes are the program's times this.
+extern int PixelScale;
+GLint DevicePixels(GLint programPixels);
+float DevicePointSize(float programSize);
+
 // Platform part (one file per system): what the real context needs so that
 // points behave as OpenGL ES 2.0's do.
 void PreparePlatform();

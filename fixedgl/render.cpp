@@ -204,9 +204,10 @@ void PrepareDraw(Kind kind, size_t vertexOffset, bool ownColor, bool ownTexCoord
     SetUniform4(S.uColorScale, S.sent.colorScale, scale, 4);
 
     bool round = kind == Kind::Points && S.pointSmooth;
-    float side = round ? std::ceil(S.pointSize) + PointRamp : S.pointSize;
+    float size = DevicePointSize(S.pointSize);
+    float side = round ? std::ceil(size) + PointRamp : size;
     SetUniform(S.uPointSide, S.sent.pointSide, side);
-    SetUniform(S.uPointRadius, S.sent.pointRadius, round ? S.pointSize * 0.5f : 0.0f);
+    SetUniform(S.uPointRadius, S.sent.pointRadius, round ? size * 0.5f : 0.0f);
 
     bool textured = S.texture2D && TextureComplete(S.boundTexture);
     SetUniform(S.uTextured, S.sent.textured, textured ? 1.0f : 0.0f);

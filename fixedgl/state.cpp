@@ -248,7 +248,7 @@ void FixedGlViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     for (int i = 0; i < 4; i++)
         S.viewport[i] = v[i];
     S.viewportKnown = true;
-    glViewport(x, y, width, height);
+    glViewport(DevicePixels(x), DevicePixels(y), DevicePixels(width), DevicePixels(height));
 }
 
 // Only the viewport is kept: it is the one group the program saves.
@@ -260,6 +260,8 @@ void FixedGlPushAttrib(GLbitfield mask) {
     if (!S.viewportKnown) {
         // Set by someone else (the window's first reshape, say): ask.
         glGetIntegerv(GL_VIEWPORT, S.viewport);
+        for (GLint& v : S.viewport)
+            v /= PixelScale;
         S.viewportKnown = true;
     }
     for (int i = 0; i < 4; i++)
