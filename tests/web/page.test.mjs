@@ -14,8 +14,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launchBrowser, openPage, waitForProgram } from './browser.mjs';
 import {
-  blockLight, differingShare, DifferingShareLimit, lightMismatch, LightTolerance, neighbourhoodMax, pageFrame,
-  readFrameStates, readPpm, starMask, TopLine,
+  compareWithDesktop, differingShare, DifferingShareLimit, readFrameStates, readPpm, TopLine,
 } from './pictures.mjs';
 import { drawAt, Event, frameOfState, framesDrawn, openTestPage, sleep, takeEvents } from './page.mjs';
 import { serve } from './serve.mjs';
@@ -43,27 +42,6 @@ after(async () => {
 function desktopFrame(name) {
   assert.ok(DesktopFrames, 'ONDREL_DESKTOP_FRAMES names no folder of desktop frames');
   return readPpm(join(DesktopFrames, `${name}.ppm`));
-}
-
-// The page's frame against the desktop's frame of the same state and its starless twin.
-function compareWithDesktop(name, frame, desktop, starless, sheetAsPoints) {
-  assert.equal(frame.width, desktop.width, `${name}: width`);
-  assert.equal(frame.height, desktop.height, `${name}: height`);
-  if (sheetAsPoints) {
-    const mismatch = lightMismatch(blockLight(frame), blockLight(desktop));
-    assert.ok(mismatch <= LightTolerance, `${name}: ${(mismatch * 100).toFixed(1)} % of the light elsewhere`);
-    return;
-  }
-  const stars = starMask(desktop, starless);
-  const share = differingShare(frame, desktop, stars);
-  assert.ok(share <= DifferingShareLimit, `${name}: ${(share * 100).toFixed(3)} % of the pixels differ`);
-  const line = differingShare(frame, desktop, stars, { x0: 0, y0: 0, x1: frame.width, y1: TopLine });
-  assert.ok(line <= DifferingShareLimit, `${name}: ${(line * 100).toFixed(3)} % of the top line differs`);
-  const ground = neighbourhoodMax(starless);
-  const mismatch = lightMismatch(blockLight(frame, ground, stars), blockLight(desktop, ground, stars));
-  assert.ok(mismatch <= LightTolerance,
-            `${name}: ${(mismatch * 100).toFixed(1)} % of the stars' light elsewhere`);
-  return { share, mismatch };
 }
 
 describe('loading', () => {
