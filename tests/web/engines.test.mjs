@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { Engines, launchEngine, openPage, problemsOf, waitForProgram } from './browser.mjs';
 import { compareWithDesktop, differingShare, DifferingShareLimit, readFrameStates, readPpm, TopLine } from './pictures.mjs';
 import { Event, frameOfState, openTestPage, takeEvents } from './page.mjs';
-import { serve } from './serve.mjs';
+import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Site = process.env.ONDREL_SITE || join(Root, 'build-web/site');

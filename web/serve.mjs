@@ -1,10 +1,12 @@
 // A static file server for the page: the built site on 127.0.0.1, with the
 // types the browser checks (WebAssembly is compiled as it streams in only
 // when served as application/wasm). `node serve.mjs <folder> [port]` serves
-// until stopped and prints the URL; the tests import serve() with port 0.
+// until stopped and prints the URL (scripts/web); the tests and the benchmark
+// import serve() with port 0. A path that does not decode is answered 400,
+// one that leads out of the folder 404, and the server goes on serving.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve } from 'node:path';
+import { extname, isAbsolute, relative, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const Types = {
@@ -17,26 +19,48 @@ const Types = {
   '.webmanifest': 'application/manifest+json',
 };
 
+// The request's path, decoded; null when it is no URL path or a percent-escape is malformed.
+function decodedPath(requestUrl) {
+  try {
+    return decodeURIComponent(new URL(requestUrl, 'http://x').pathname);
+  } catch {
+    return null;
+  }
+}
+
+// The file a decoded path names under root, or null when it is outside:
+// compared as path components, so root's sibling "site-private" is outside "site".
+function fileUnder(root, path) {
+  const file = resolve(root, '.' + (path.endsWith('/') ? path + 'index.html' : path));
+  const inside = relative(root, file);
+  if (inside === '' || inside === '..' || inside.startsWith('..' + sep) || isAbsolute(inside))
+    return null;
+  return file;
+}
+
 // Resolves with { server, url } once listening; port 0 takes any free one.
 export function serve(folder, port = 0) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (!file.startsWith(root)) {
-      response.writeHead(403).end();
+    const path = decodedPath(request.url);
+    if (path === null) {
+      response.writeHead(400).end('bad request');
       return;
     }
+    const file = fileUnder(root, path);
+    let body;
     try {
-      const body = await readFile(file);
-      response.writeHead(200, {
-        'Content-Type': Types[extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-cache',
-      });
-      response.end(body);
+      if (file === null) throw new Error('outside the folder');
+      body = await readFile(file);
     } catch {
       response.writeHead(404).end('not found');
+      return;
     }
+    response.writeHead(200, {
+      'Content-Type': Types[extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-cache',
+    });
+    response.end(body);
   });
   return new Promise((done, fail) => {
     server.once('error', fail);
