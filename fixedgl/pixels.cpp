@@ -27,9 +27,9 @@ void FixedGlSetPixelScale(int scale) {
     Flush();
     PixelScale = scale;
     // The viewport set before stays where the program put it, in its pixels.
-    if (S.viewportKnown)
-        glViewport(DevicePixels(S.viewport[0]), DevicePixels(S.viewport[1]),
-                   DevicePixels(S.viewport[2]), DevicePixels(S.viewport[3]));
+    const GLint* v = S.a.viewport;
+    if (v[2] != 0 || v[3] != 0)
+        glViewport(DevicePixels(v[0]), DevicePixels(v[1]), DevicePixels(v[2]), DevicePixels(v[3]));
 }
 
 int FixedGlPixelScale() {
