@@ -21,3 +21,8 @@ void FixedGlGetMatrix(unsigned mode, float out[16]);
 // onto the denser surface. The page sets it from the device pixel ratio.
 void FixedGlSetPixelScale(int scale);
 int FixedGlPixelScale();
+
+// After the context was lost and given back empty: makes again everything
+// the program made through the layer and the real state it set, so the
+// program draws on unchanged. False when the context is gone again.
+bool FixedGlRestoreContext();

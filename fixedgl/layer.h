@@ -325,6 +325,11 @@ void DoColor(float r, float g, float b, float a);
 void DoTexCoord(float s, float t);
 void DoCallList(GLuint name);
 
+// What a lost context needs to be made again (restore.cpp): each texture
+// image as given, until the texture is deleted.
+void KeepTextureImage(GLuint texture, const Image& image);
+void ForgetTexture(GLuint texture);
+
 // Device pixels per program pixel (pixels.cpp): the real viewport and
 // point sizes are the program's times this.
 extern int PixelScale;
@@ -334,6 +339,10 @@ float DevicePointSize(float programSize);
 // Platform part (one file per system): what the real context needs so that
 // points behave as OpenGL ES 2.0's do.
 void PreparePlatform();
+// The real texture of that name made anew in a new context, empty, the
+// program's name kept; and whether the context is lost (again).
+void RemakeTexture(GLuint name);
+bool ContextGone();
 // The underlying API's pending error, as far as the system can tell it
 // without waiting for the frame's drawing to finish.
 GLenum PlatformError();

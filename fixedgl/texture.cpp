@@ -169,6 +169,7 @@ void DoTexImage2D(const Image& image) {
     Flush();
     glTexImage2D(GL_TEXTURE_2D, image.level, GLint(base), image.width, image.height, 0, base,
                  GL_UNSIGNED_BYTE, image.hasPixels ? image.pixels.data() : nullptr);
+    KeepTextureImage(S.a.boundTexture, image);
     TextureInfo::Level& level = BoundTexture().levels[image.level];
     level.width = image.width;
     level.height = image.height;
@@ -241,6 +242,7 @@ void FixedGlDeleteTextures(GLsizei n, const GLuint* textures) {
     for (GLsizei i = 0; i < n; i++) {
         if (textures[i] == 0) continue;
         S.textures.erase(textures[i]);
+        ForgetTexture(textures[i]);
         if (textures[i] == S.a.boundTexture) S.a.boundTexture = 0;
     }
     glDeleteTextures(n, textures);
