@@ -186,8 +186,7 @@ void DoAlphaFunc(GLenum func, float ref) {
 
 void DoBlendFunc(GLenum sfactor, GLenum dfactor) {
     if (!Outside()) return;
-    if (!IsSourceFactor(sfactor) || !IsDestinationFactor(dfactor))
-        return SetError(GL_INVALID_ENUM);
+    if (!IsSourceFactor(sfactor) || !IsDestinationFactor(dfactor)) return SetError(GL_INVALID_ENUM);
     if (sfactor == S.a.blendSrc && dfactor == S.a.blendDst) return;
     Flush();
     S.a.blendSrc = sfactor;
@@ -411,8 +410,7 @@ void FixedGlColorMaterial(GLenum face, GLenum mode) {
 }
 
 void FixedGlMateriali(GLenum face, GLenum pname, GLint param) {
-    if (!Compile({Op::Materiali, {face, pname}, {param}, {}, 0}))
-        DoMateriali(face, pname, param);
+    if (!Compile({Op::Materiali, {face, pname}, {param}, {}, 0})) DoMateriali(face, pname, param);
 }
 
 void FixedGlLightModeli(GLenum pname, GLint param) {
@@ -420,8 +418,7 @@ void FixedGlLightModeli(GLenum pname, GLint param) {
 }
 
 void FixedGlViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    if (!Compile({Op::Viewport, {}, {x, y, width, height}, {}, 0}))
-        DoViewport(x, y, width, height);
+    if (!Compile({Op::Viewport, {}, {x, y, width, height}, {}, 0})) DoViewport(x, y, width, height);
 }
 
 void FixedGlPushAttrib(GLbitfield mask) {

@@ -20,16 +20,20 @@ constexpr int64_t CountsPerMs = CountsPerSecond / 1000;
 EM_JS(double, SeenMs, (), {
     var clock = Module.seenClock;
     if (!clock) {
-        clock = Module.seenClock = {hiddenMs : 0, hiddenSince : document.hidden ? performance.now() : -1};
-        document.addEventListener('visibilitychange', function() {
-            var now = performance.now();
-            if (document.hidden) {
-                if (clock.hiddenSince < 0) clock.hiddenSince = now;
-            } else if (clock.hiddenSince >= 0) {
-                clock.hiddenMs += now - clock.hiddenSince;
-                clock.hiddenSince = -1;
-            }
-        });
+        clock = Module.seenClock = {
+            hiddenMs : 0,
+            hiddenSince : document.hidden ? performance.now() : -1
+        };
+        document.addEventListener(
+            'visibilitychange', function() {
+                var now = performance.now();
+                if (document.hidden) {
+                    if (clock.hiddenSince < 0) clock.hiddenSince = now;
+                } else if (clock.hiddenSince >= 0) {
+                    clock.hiddenMs += now - clock.hiddenSince;
+                    clock.hiddenSince = -1;
+                }
+            });
     }
     var now = performance.now();
     return now - clock.hiddenMs - (clock.hiddenSince >= 0 ? now - clock.hiddenSince : 0);

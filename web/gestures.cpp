@@ -93,8 +93,7 @@ int TouchMove(TouchGesture& gesture, int id, double x, double y, GestureOutput* 
     }
 }
 
-int TouchUp(TouchGesture& gesture, int id, double x, double y, bool cancelled,
-            GestureOutput* out) {
+int TouchUp(TouchGesture& gesture, int id, double x, double y, bool cancelled, GestureOutput* out) {
     int written = 0;
     if (!Lift(gesture, id)) return 0;
     int finger = Finger(gesture, id);

@@ -36,5 +36,4 @@ struct TouchGesture {
 int TouchDown(TouchGesture& gesture, int id, double x, double y, GestureOutput* out);
 int TouchMove(TouchGesture& gesture, int id, double x, double y, GestureOutput* out);
 // A cancelled touch (the browser took it) ends a drag but is no tap.
-int TouchUp(TouchGesture& gesture, int id, double x, double y, bool cancelled,
-            GestureOutput* out);
+int TouchUp(TouchGesture& gesture, int id, double x, double y, bool cancelled, GestureOutput* out);

@@ -82,20 +82,19 @@ EM_JS(void, ListenToPointers, (), {
     function send(phase, event) {
         var handled = 0;
         try {
-            handled = _ondrel_web_pointer(phase, event.pointerId, event.pointerType == 'touch' ? 1 : 0,
-                                          event.button, event.buttons, event.clientX, event.clientY);
+            handled =
+                _ondrel_web_pointer(phase, event.pointerId, event.pointerType == 'touch' ? 1 : 0,
+                                    event.button, event.buttons, event.clientX, event.clientY);
         } catch (e) {
             if (e instanceof ExitStatus || e == 'unwind') return;
             throw e;
         }
         if (handled) event.preventDefault();
     }
-    var listeners = [
-        [ canvas, 'pointerdown', function(event) { send(0, event); } ],
-        [ window, 'pointermove', function(event) { send(1, event); } ],
-        [ window, 'pointerup', function(event) { send(2, event); } ],
-        [ window, 'pointercancel', function(event) { send(3, event); } ]
-    ];
+    var listeners = [[canvas, 'pointerdown', function(event) { send(0, event); }],
+                     [window, 'pointermove', function(event) { send(1, event); }],
+                     [window, 'pointerup', function(event) { send(2, event); }],
+                     [window, 'pointercancel', function(event) { send(3, event); }]];
     listeners.forEach(function(l) { l[0].addEventListener(l[1], l[2]); });
     Module.stopPointers = function() {
         listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
@@ -117,20 +116,22 @@ EM_JS(void, NotifyTap, (), {
 // it not come back.
 EM_JS(void, ListenToContextLoss, (), {
     var canvas = document.getElementById('canvas');
-    canvas.addEventListener('webglcontextlost', function(event) {
-        event.preventDefault();
-        _ondrel_web_context(0);
-    });
-    canvas.addEventListener('webglcontextrestored', function() {
-        var restored = 0;
-        try {
-            restored = _ondrel_web_context(1);
-        } catch (e) {
-            if (e instanceof ExitStatus || e == 'unwind') return;
-            throw e;
-        }
-        if (!restored && Module.onContextFailed) Module.onContextFailed();
-    });
+    canvas.addEventListener(
+        'webglcontextlost', function(event) {
+            event.preventDefault();
+            _ondrel_web_context(0);
+        });
+    canvas.addEventListener(
+        'webglcontextrestored', function() {
+            var restored = 0;
+            try {
+                restored = _ondrel_web_context(1);
+            } catch (e) {
+                if (e instanceof ExitStatus || e == 'unwind') return;
+                throw e;
+            }
+            if (!restored && Module.onContextFailed) Module.onContextFailed();
+        });
 });
 
 // Plain timeouts: they hold nothing alive, so exit() ends the page at once.
@@ -326,10 +327,10 @@ int OnMousePointer(int phase, int button, int buttons, double clientX, double cl
 // A finger: what the gesture makes of it, as the left button and the keys.
 int OnTouchPointer(int phase, int id, double clientX, double clientY) {
     GestureOutput out[MostGestureOutputs];
-    int count = phase == PointerDown   ? TouchDown(Touch, id, clientX, clientY, out)
-                : phase == PointerMove ? TouchMove(Touch, id, clientX, clientY, out)
-                                       : TouchUp(Touch, id, clientX, clientY,
-                                                 phase == PointerCancel, out);
+    int count = phase == PointerDown ? TouchDown(Touch, id, clientX, clientY, out)
+                : phase == PointerMove
+                    ? TouchMove(Touch, id, clientX, clientY, out)
+                    : TouchUp(Touch, id, clientX, clientY, phase == PointerCancel, out);
     const int left = 1 << GLUT_LEFT_BUTTON;
     for (int i = 0; i < count && !Stopped; i++) {
         const GestureOutput& o = out[i];
@@ -414,8 +415,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_frame() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_pointer(int phase, int id, int touch, int button,
-                                                      int buttons, double clientX,
-                                                      double clientY) {
+                                                       int buttons, double clientX,
+                                                       double clientY) {
     if (Stopped) return 0;
     if (touch) return OnTouchPointer(phase, id, clientX, clientY);
     return OnMousePointer(phase, button, buttons, clientX, clientY);

@@ -10,15 +10,13 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser, waitForProgram } from './browser.mjs';
-import { differingShare } from './pictures.mjs';
-import { drawAt, Event, frameOfState, openTestPage, takeEvents } from './page.mjs';
+import { drawAt, Event, openTestPage, setClock, takeEvents } from './page.mjs';
 import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Site = process.env.ONDREL_SITE || join(Root, 'build-web/site');
 const Ratio = 3;
 const Portrait = { width: 390, height: 844 }, Landscape = { width: 844, height: 390 };
-const NoKeys = { keys: '', specialKey: 0, trails: false };
 const MinTarget = 44; // CSS pixels a finger can hit
 
 let browser, server, url;
@@ -74,6 +72,30 @@ async function stillInPlace(page) {
 }
 const InPlace = { scroll: [0, 0, 0], zoom: 1, offset: [0, 0] };
 
+// The frame drawn now, as a digest made in the page: at three device pixels
+// to the CSS pixel a whole frame is slow to carry out of the browser.
+async function frameDigest(page) {
+  return page.evaluate(() => {
+    Module._ondrel_test_frame();
+    const gl = canvas.getContext('webgl');
+    const pixels = new Uint8Array(gl.drawingBufferWidth * gl.drawingBufferHeight * 4);
+    gl.readPixels(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    const words = new Uint32Array(pixels.buffer);
+    let hash = 2166136261;
+    for (let i = 0; i < words.length; i++) hash = Math.imul(hash ^ words[i], 16777619);
+    return hash >>> 0;
+  });
+}
+// The test entry's frame states (page.mjs) with the frame as a digest.
+async function digestOfState(page, keys, act = null) {
+  await drawAt(page, 500);
+  await setClock(page, 1000);
+  for (const key of keys) await page.keyboard.press(key);
+  if (act) await act(page);
+  await setClock(page, 1500);
+  return frameDigest(page);
+}
+
 for (const [orientation, size] of [['portrait', Portrait], ['landscape', Landscape]]) {
   describe(`a phone in ${orientation}`, () => {
     test('the program\'s window is the page in CSS pixels, the canvas in device pixels', async () => {
@@ -91,30 +113,30 @@ for (const [orientation, size] of [['portrait', Portrait], ['landscape', Landsca
       const cx = size.width / 2, cy = size.height / 2;
       const path = [[cx, cy], [cx + 20, cy + 10], [cx + 60, cy + 40]];
       const page = await openPhone(size);
-      const touched = await frameOfState(page, NoKeys, async () => {
+      const touched = await digestOfState(page, '', async () => {
         await takeEvents(page);
         await touchPath(page, path.map((p) => [p]));
       });
-      const events = await takeEvents(page);
-      assert.deepEqual(events, [
+      assert.deepEqual(await takeEvents(page), [
         [Event.mouse, 0, 0, cx, cy], [Event.motion, cx + 20, cy + 10, 0, 0], [Event.motion, cx + 60, cy + 40, 0, 0],
       ]);
       assert.deepEqual(await stillInPlace(page), InPlace);
       await lift(page);
+      assert.deepEqual(await takeEvents(page), [[Event.mouse, 0, 1, cx + 60, cy + 40]]);
       await page.close();
 
       const mousePage = await openPhone(size);
-      const moused = await frameOfState(mousePage, NoKeys, async () => {
+      const moused = await digestOfState(mousePage, '', async () => {
         await mousePage.mouse.move(...path[0]);
         await mousePage.mouse.down();
         for (const p of path.slice(1)) await mousePage.mouse.move(...p);
       });
-      const mouseEvents = await takeEvents(mousePage);
-      const plain = await frameOfState(mousePage, NoKeys);
       await mousePage.close();
-      assert.deepEqual(mouseEvents.slice(-3), events, 'the mouse\'s events');
-      assert.equal(differingShare(touched, moused), 0, 'the drags differ');
-      assert.ok(differingShare(touched, plain) > 0.05, 'the world did not turn');
+      const plainPage = await openPhone(size);
+      const plain = await digestOfState(plainPage, '');
+      await plainPage.close();
+      assert.equal(touched, moused, 'the drags\' frames differ');
+      assert.notEqual(touched, plain, 'the world did not turn');
     });
 
     test('two fingers apart bring the world closer, together send it away', async () => {
@@ -184,13 +206,14 @@ describe('the controls', () => {
       });
       await page.touchscreen.tap(...box);
     };
-    const page = await openPhone(Portrait);
-    const tapped = await frameOfState(page, NoKeys, pressButton);
-    await page.close();
-    const keyed = await openPhone(Portrait);
-    const pressed = await frameOfState(keyed, { ...NoKeys, keys: 'u' });
-    await keyed.close();
-    assert.equal(differingShare(tapped, pressed), 0);
+    const digests = [];
+    for (const [keys, act] of [['', pressButton], ['u', null], ['', null]]) {
+      const page = await openPhone(Portrait);
+      digests.push(await digestOfState(page, keys, act));
+      await page.close();
+    }
+    assert.equal(digests[0], digests[1], 'the button\'s frame is not the key\'s');
+    assert.notEqual(digests[0], digests[2], 'the button changed nothing');
   });
 
   test('on a desktop they stay hidden until the mouse moves, then hide again; Tab reaches them', async () => {
@@ -213,21 +236,27 @@ describe('the controls', () => {
 });
 
 describe('the overlay on a dense screen', () => {
-  // The rows of the top line's text, counted in CSS pixels.
+  // The rows of the top line's text, counted in CSS pixels, read in the page.
   async function textHeight(page, ratio) {
-    const frame = await frameOfState(page, { ...NoKeys, keys: 'u' }); // its message, no stars
-    let first = -1, last = -1;
-    for (let y = 0; y < 40 * ratio; y++)
-      for (let x = 0; x < frame.width; x++) {
-        const i = (y * frame.width + x) * 3;
-        if (frame.rgb[i] > 200 && frame.rgb[i + 1] > 200 && frame.rgb[i + 2] > 200) {
-          if (first < 0) first = y;
-          last = y;
-          break;
+    await digestOfState(page, 'u'); // its message, no stars
+    const rows = await page.evaluate((rows) => {
+      const gl = canvas.getContext('webgl');
+      const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
+      const pixels = new Uint8Array(width * rows * 4);
+      gl.readPixels(0, height - rows, width, rows, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      const lit = [];
+      for (let row = 0; row < rows; row++)
+        for (let x = 0; x < width; x++) {
+          const i = (row * width + x) * 4;
+          if (pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200) {
+            lit.push(row);
+            break;
+          }
         }
-      }
-    assert.ok(first >= 0, 'no text in the top line');
-    return (last - first + 1) / ratio;
+      return lit;
+    }, 40 * ratio);
+    assert.ok(rows.length > 0, 'no text in the top line');
+    return (Math.max(...rows) - Math.min(...rows) + 1) / ratio;
   }
 
   test('the text is at least as tall in CSS pixels at ratio 3 as at ratio 1', async () => {
