@@ -141,7 +141,9 @@ class Session {
 }
 const Buttons = { left: 0, middle: 1, right: 2 };
 
-// Starts the driver; each newPage is a session of its own (a MiniBrowser window).
+// Starts the driver. A MiniBrowser window takes seconds to open, so a page
+// closed leaves its session for the next: the next page is a new document
+// in it, with every key and button let go.
 export async function launchWebKit({ webgl = true } = {}) {
   const port = await freePort();
   const driver = spawn(DriverPath, [`--port=${port}`], { stdio: 'ignore' });
@@ -156,9 +158,11 @@ export async function launchWebKit({ webgl = true } = {}) {
     }
   }
   const sessions = new Set();
+  const idle = [];
   return {
     name: 'webkit',
     async newPage() {
+      if (idle.length) return idle.pop();
       const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': {
         binary: MiniBrowserPath,
         args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } };
@@ -170,15 +174,15 @@ export async function launchWebKit({ webgl = true } = {}) {
       if (!response.ok) throw new Error(`WebKitWebDriver: ${answer.value?.message}`);
       const session = new Session(base, answer.value.sessionId);
       sessions.add(session);
-      const close = session.close.bind(session);
-      session.close = () => {
-        sessions.delete(session);
-        return close();
+      session.close = async () => {
+        await session.command('DELETE', '/actions');
+        await session.command('POST', '/url', { url: 'about:blank' });
+        idle.push(session);
       };
       return session;
     },
     async close() {
-      for (const session of [...sessions]) await session.close().catch(() => {});
+      for (const session of sessions) await session.command('DELETE', '').catch(() => {});
       driver.kill();
     },
   };
