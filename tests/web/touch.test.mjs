@@ -227,10 +227,15 @@ describe('the controls', () => {
     await page.mouse.move(510, 310);
     assert.equal(await shown(), true, 'a mouse move did not show them');
     await page.waitForFunction(() => !controls.classList.contains('shown'), { timeout: 10000 });
-    // Tab moves the focus to the first button; Enter presses it: the help page.
+    // Tab moves the focus to the first button.
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Help');
     assert.equal(await shown(), true, 'Tab did not show them');
+    // The full-screen button asks the browser, and asks it to leave again.
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 10000 });
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 10000 });
     await page.close();
   });
 });
