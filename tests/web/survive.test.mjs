@@ -41,7 +41,9 @@ function loseAndRestore(page, waitForFrame) {
     await new Promise((done) => setTimeout(done, 100));
     const frames = Module._ondrel_frames_drawn();
     extension.restoreContext();
-    await back;
+    // The context comes back only to a page that said, when it went, that it wants it back.
+    const late = new Promise((done, fail) => setTimeout(() => fail(new Error('the context was not restored')), limit));
+    await Promise.race([back, late]);
     const start = performance.now();
     if (!waitForFrame) return -1;
     while (Module._ondrel_frames_drawn() === frames && performance.now() - start < limit)
