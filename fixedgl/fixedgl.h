@@ -16,13 +16,3 @@ const FixedGlStats& FixedGlGetStats();
 // The top of the modelview (mode GL_MODELVIEW) or projection stack.
 void FixedGlGetMatrix(unsigned mode, float out[16]);
 
-// Device pixels to each of the program's pixels (1 unless set): the program
-// keeps drawing in its own pixels, the layer puts viewports and point sizes
-// onto the denser surface. The page sets it from the device pixel ratio.
-void FixedGlSetPixelScale(int scale);
-int FixedGlPixelScale();
-
-// After the context was lost and given back empty: makes again everything
-// the program made through the layer and the real state it set, so the
-// program draws on unchanged. False when the context is gone again.
-bool FixedGlRestoreContext();

@@ -21,7 +21,7 @@ float DevicePointSize(float programSize) {
 
 using namespace fixedgl;
 
-void FixedGlSetPixelScale(int scale) {
+void FixedGlSetPixelScale(GLint scale) {
     if (scale < 1) scale = 1;
     if (scale == PixelScale) return;
     Flush();
@@ -32,6 +32,3 @@ void FixedGlSetPixelScale(int scale) {
         glViewport(DevicePixels(v[0]), DevicePixels(v[1]), DevicePixels(v[2]), DevicePixels(v[3]));
 }
 
-int FixedGlPixelScale() {
-    return PixelScale;
-}

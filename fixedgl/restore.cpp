@@ -45,7 +45,7 @@ void ForgetTexture(GLuint texture) {
 
 using namespace fixedgl;
 
-bool FixedGlRestoreContext() {
+GLboolean FixedGlRestoreContext() {
     // The layer's own objects: the program and the batch's buffers.
     S.batch.Clear();
     S.ready = false;
@@ -88,5 +88,5 @@ bool FixedGlRestoreContext() {
     glViewport(DevicePixels(a.viewport[0]), DevicePixels(a.viewport[1]),
                DevicePixels(a.viewport[2]), DevicePixels(a.viewport[3]));
     glPixelStorei(GL_PACK_ALIGNMENT, S.packAlignment);
-    return !ContextGone();
+    return ContextGone() ? GL_FALSE : GL_TRUE;
 }

@@ -12,7 +12,6 @@
 #include <emscripten/html5.h>
 #include <GL/freeglut.h> // this folder's include/GL
 
-#include "fixedgl/fixedgl.h" // FixedGlSetPixelScale, FixedGlRestoreContext
 #include "web/conversions.h"
 #include "web/gestures.h"
 #include "web/test_entry.h"
@@ -455,7 +454,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_context(int restored) {
     }
     ContextLost = false;
     RedisplayPosted = true;
-    return FixedGlRestoreContext() ? 1 : 0;
+    return FixedGlRestoreContext() == GL_TRUE ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_timer(int slot) {

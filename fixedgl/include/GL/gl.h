@@ -216,6 +216,14 @@ void FixedGlVertex3d(GLdouble x, GLdouble y, GLdouble z);
 void FixedGlVertex3f(GLfloat x, GLfloat y, GLfloat z);
 void FixedGlViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 
+/* The layer's own calls, beyond GL 1.1, for the page's GLUT: device pixels
+   to each of the program's pixels (viewports and point sizes are multiplied
+   by it; 1 unless set), and everything the program made through the layer
+   made again in a context that was lost and given back empty (GL_FALSE when
+   it is gone again). */
+void FixedGlSetPixelScale(GLint scale);
+GLboolean FixedGlRestoreContext(void);
+
 #ifdef __cplusplus
 }
 #endif
