@@ -15,4 +15,3 @@ const FixedGlStats& FixedGlGetStats();
 
 // The top of the modelview (mode GL_MODELVIEW) or projection stack.
 void FixedGlGetMatrix(unsigned mode, float out[16]);
-

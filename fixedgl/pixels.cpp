@@ -31,4 +31,3 @@ void FixedGlSetPixelScale(GLint scale) {
     if (v[2] != 0 || v[3] != 0)
         glViewport(DevicePixels(v[0]), DevicePixels(v[1]), DevicePixels(v[2]), DevicePixels(v[3]));
 }
-

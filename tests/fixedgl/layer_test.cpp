@@ -791,10 +791,9 @@ TEST_F(LayerTest, RestoredContextDrawsTheSameFrame) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    const uint8_t checker[4 * 4 * 3] = {255, 0,   0,   0,   255, 0, 255, 0,   0,   0,   255, 0,
-                                        0,   0,   255, 255, 255, 0, 0,   0,   255, 255, 255, 0,
-                                        255, 0,   0,   0,   255, 0, 255, 0,   0,   0,   255, 0,
-                                        0,   0,   255, 255, 255, 0, 0,   0,   255, 255, 255, 0};
+    const uint8_t checker[4 * 4 * 3] = {
+        255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0,
+        255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, checker);
