@@ -104,8 +104,12 @@ for (const engine of Chosen.filter((name) => name !== 'chromium')) {
           test(state.name, async () => {
             const page = await openTestPage(browser, url, Size);
             const frame = await frameOfState(page, state);
-            compareWithDesktop(state.name, frame, readPpm(join(DesktopFrames, `${state.name}.ppm`)),
-                               readPpm(join(DesktopFrames, `${state.name}-starless.ppm`)), state.sheetAsPoints);
+            const result = compareWithDesktop(state.name, frame, readPpm(join(DesktopFrames, `${state.name}.ppm`)),
+                                              readPpm(join(DesktopFrames, `${state.name}-starless.ppm`)),
+                                              state.sheetAsPoints);
+            if (result)
+              console.log(`${engine} ${state.name}: ${(result.share * 100).toFixed(3)} % of the pixels differ, ` +
+                          `${(result.mismatch * 100).toFixed(1)} % of the stars' light elsewhere`);
             assert.deepEqual(await problemsOf(page), []);
             await page.close();
           });
