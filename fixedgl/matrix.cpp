@@ -110,8 +110,8 @@ Matrix LookAtMatrix(const double eye[3], const double center[3], const double up
 }
 
 static Matrix& Top() {
-    return S.matrixMode == GL_PROJECTION ? S.projection[S.projectionTop]
-                                         : S.modelview[S.modelviewTop];
+    return S.a.matrixMode == GL_PROJECTION ? S.projection[S.projectionTop]
+                                           : S.modelview[S.modelviewTop];
 }
 
 // Every change of a matrix ends the batch drawn under the old one.
@@ -124,7 +124,37 @@ static bool MayChange() {
     return true;
 }
 
-static void MultiplyTop(const Matrix& by) {
+void DoMatrixMode(GLenum mode) {
+    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
+    // GL_TEXTURE's matrix is not kept: texture coordinates go through as given.
+    if (mode != GL_MODELVIEW && mode != GL_PROJECTION) return SetError(GL_INVALID_ENUM);
+    S.a.matrixMode = mode;
+}
+
+void DoLoadIdentity() {
+    if (!MayChange()) return;
+    Top() = Identity();
+}
+
+void DoPushMatrix() {
+    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
+    bool projection = S.a.matrixMode == GL_PROJECTION;
+    int& top = projection ? S.projectionTop : S.modelviewTop;
+    Matrix* stack = projection ? S.projection : S.modelview;
+    if (top + 1 >= MatrixStackDepth) return SetError(GL_STACK_OVERFLOW);
+    stack[top + 1] = stack[top];
+    ++top;
+}
+
+void DoPopMatrix() {
+    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
+    int& top = S.a.matrixMode == GL_PROJECTION ? S.projectionTop : S.modelviewTop;
+    if (top == 0) return SetError(GL_STACK_UNDERFLOW);
+    Flush();
+    --top;
+}
+
+void DoMultMatrix(const Matrix& by) {
     if (!MayChange()) return;
     Top() = Multiply(Top(), by);
 }
@@ -133,67 +163,70 @@ static void MultiplyTop(const Matrix& by) {
 
 using namespace fixedgl;
 
+// A matrix made from the arguments now, multiplied in when the call runs.
+static void MultiplyBy(const Matrix& m) {
+    if (Compiling()) {
+        S.compiling.list.matrices.push_back(m);
+        if (Compile({Op::MultMatrix, {}, {}, {}, uint32_t(S.compiling.list.matrices.size() - 1)}))
+            return;
+    }
+    DoMultMatrix(m);
+}
+
 void FixedGlMatrixMode(GLenum mode) {
-    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
-    if (mode != GL_MODELVIEW && mode != GL_PROJECTION) return SetError(GL_INVALID_ENUM);
-    S.matrixMode = mode;
+    if (!Compile({Op::MatrixMode, {mode, 0}, {}, {}, 0})) DoMatrixMode(mode);
 }
 
 void FixedGlLoadIdentity() {
-    if (!MayChange()) return;
-    Top() = Identity();
+    if (!Compile({Op::LoadIdentity, {}, {}, {}, 0})) DoLoadIdentity();
 }
 
 void FixedGlPushMatrix() {
-    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
-    bool projection = S.matrixMode == GL_PROJECTION;
-    int& top = projection ? S.projectionTop : S.modelviewTop;
-    Matrix* stack = projection ? S.projection : S.modelview;
-    if (top + 1 >= MatrixStackDepth) return SetError(GL_STACK_OVERFLOW);
-    stack[top + 1] = stack[top];
-    ++top;
+    if (!Compile({Op::PushMatrix, {}, {}, {}, 0})) DoPushMatrix();
 }
 
 void FixedGlPopMatrix() {
-    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
-    int& top = S.matrixMode == GL_PROJECTION ? S.projectionTop : S.modelviewTop;
-    if (top == 0) return SetError(GL_STACK_UNDERFLOW);
-    Flush();
-    --top;
+    if (!Compile({Op::PopMatrix, {}, {}, {}, 0})) DoPopMatrix();
 }
 
 void FixedGlRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
-    MultiplyTop(RotationMatrix(angle, x, y, z));
+    MultiplyBy(RotationMatrix(angle, x, y, z));
 }
 
 void FixedGlScalef(GLfloat x, GLfloat y, GLfloat z) {
-    MultiplyTop(ScaleMatrix(x, y, z));
+    MultiplyBy(ScaleMatrix(x, y, z));
 }
 
 void FixedGlTranslatef(GLfloat x, GLfloat y, GLfloat z) {
-    MultiplyTop(TranslationMatrix(x, y, z));
+    MultiplyBy(TranslationMatrix(x, y, z));
 }
 
+// A degenerate box is refused when the call runs, inside glBegin/glEnd first.
 void FixedGlOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear,
                   GLdouble zFar) {
-    if (left == right || bottom == top || zNear == zFar) {
-        if (S.inBegin) return SetError(GL_INVALID_OPERATION);
-        return SetError(GL_INVALID_VALUE);
+    bool degenerate = left == right || bottom == top || zNear == zFar;
+    Matrix m = degenerate ? Identity() : OrthoMatrix(left, right, bottom, top, zNear, zFar);
+    if (Compiling()) {
+        S.compiling.list.matrices.push_back(m);
+        if (Compile({Op::Ortho, {degenerate, 0}, {}, {}, uint32_t(S.compiling.list.matrices.size() - 1)}))
+            return;
     }
-    MultiplyTop(OrthoMatrix(left, right, bottom, top, zNear, zFar));
+    if (degenerate) return SetError(S.inBegin ? GL_INVALID_OPERATION : GL_INVALID_VALUE);
+    DoMultMatrix(m);
 }
 
+// GLU works out the matrix and multiplies it in: nothing for no finite answer.
 void FixedGluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
     double half = fovy / 2 * DegreesToRadians;
     if (zFar - zNear == 0 || std::sin(half) == 0 || aspect == 0) return;
-    MultiplyTop(PerspectiveMatrix(fovy, aspect, zNear, zFar));
+    MultiplyBy(PerspectiveMatrix(fovy, aspect, zNear, zFar));
 }
 
 void FixedGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY,
                     GLdouble centerZ, GLdouble upX, GLdouble upY, GLdouble upZ) {
     const double eye[3] = {eyeX, eyeY, eyeZ}, center[3] = {centerX, centerY, centerZ},
                  up[3] = {upX, upY, upZ};
-    MultiplyTop(LookAtMatrix(eye, center, up));
+    MultiplyBy(LookAtMatrix(eye, center, up));
 }
 
 void FixedGlGetMatrix(unsigned mode, float out[16]) {

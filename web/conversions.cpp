@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int DomLocationRight = 2; // KeyboardEvent.location of a right-hand modifier
-constexpr int ControlMask = 0x1F, DeleteCode = 127;
+constexpr int ControlMask = 0x1F, DeleteCode = 127, TabCode = 9;
 constexpr int LastLatin1 = 0xFF;
 
 struct NamedKey {
@@ -23,7 +23,7 @@ struct NamedKey {
 constexpr NamedKey NamedKeys[] = {
     {"Escape", KeyKind::Ascii, 27, false},
     {"Enter", KeyKind::Ascii, 13, false},
-    {"Tab", KeyKind::Ascii, 9, false},
+    {"Tab", KeyKind::Ascii, TabCode, false},
     {"Backspace", KeyKind::Ascii, 8, false},
     {"Delete", KeyKind::Ascii, DeleteCode, false},
     {"ArrowLeft", KeyKind::Special, GLUT_KEY_LEFT, false},
@@ -84,9 +84,11 @@ GlutKey GlutKeyOf(const char* key, int location, bool control) {
 }
 
 // A browser shortcut (Control, Alt or Meta with a key, or a function key)
-// keeps its default action; every other key the program gets is the page's alone.
+// keeps its default action, and so does Tab, the keyboard's way to the
+// page's controls; every other key the program gets is the page's alone.
 bool KeepsBrowserAction(const GlutKey& key, bool control, bool alt, bool meta) {
     if (control || alt || meta) return true;
+    if (key.kind == KeyKind::Ascii && key.code == TabCode) return true;
     return key.kind == KeyKind::Special && key.code >= GLUT_KEY_F1 && key.code <= GLUT_KEY_F12;
 }
 
@@ -98,4 +100,15 @@ int BackingPixel(double cssOffset, double cssSize, int backingSize) {
 int AtLeastOne(double pixels) {
     long rounded = lround(pixels);
     return rounded < 1 ? 1 : int(rounded);
+}
+
+int PixelScaleOf(double devicePixelRatio) {
+    long scale = lround(devicePixelRatio);
+    return scale < 1 ? 1 : int(scale);
+}
+
+int ProgramPixels(int devicePixels, int scale) {
+    if (scale < 1) scale = 1;
+    int pixels = (devicePixels + scale - 1) / scale;
+    return pixels < 1 ? 1 : pixels;
 }

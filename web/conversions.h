@@ -15,7 +15,8 @@ int SingleCodePoint(const char* text);
 // freeglut on X delivers it; KeyKind::None for a key it gives nothing for.
 GlutKey GlutKeyOf(const char* key, int location, bool control);
 
-// Whether the browser keeps its own action for the key (its shortcuts).
+// Whether the browser keeps its own action for the key (its shortcuts, and
+// Tab, which also moves the focus to the page's controls).
 bool KeepsBrowserAction(const GlutKey& key, bool control, bool alt, bool meta);
 
 // A pointer position in CSS pixels from the canvas's corner as a backing-store pixel.
@@ -23,3 +24,12 @@ int BackingPixel(double cssOffset, double cssSize, int backingSize);
 
 // A size in device pixels, rounded, never below one.
 int AtLeastOne(double pixels);
+
+// Device pixels to each of the program's pixels: the device pixel ratio
+// rounded to a whole number, at least 1, so text drawn in the program's
+// pixels is as large on a phone as on a desktop monitor.
+int PixelScaleOf(double devicePixelRatio);
+
+// The program's pixels covering a span of device pixels: the last one may
+// reach past the span's end, so the program's window is never short.
+int ProgramPixels(int devicePixels, int scale);

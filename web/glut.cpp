@@ -1,7 +1,11 @@
 // The page's GLUT: the subset the program calls (include/GL/glut.h and
-// freeglut.h), over html5.h's events and a WebGL 1 canvas that the GL layer
-// draws on. Keys and the mouse reach the program as freeglut on X gives them.
-// The test entry (test_entry.cpp) draws frames only when asked.
+// freeglut.h), over the browser's events and a WebGL 1 canvas that the GL
+// layer draws on. Keys and the mouse reach the program as freeglut on X
+// gives them; mouse, pen and touch come as Pointer Events, touch turned into
+// the drag and the keys by gestures.cpp. The program's window is counted in
+// its own pixels, a whole number of device pixels each (conversions.h), so
+// its text is as large on a phone as on a monitor. A lost WebGL context is
+// waited out and restored. The test entry (test_entry.cpp) draws frames only when asked.
 #include <cstdio>       // fprintf
 #include <cstdlib>      // atexit, exit
 #include <emscripten.h> // EM_JS, EMSCRIPTEN_KEEPALIVE, emscripten_get_now
@@ -9,6 +13,7 @@
 #include <GL/freeglut.h> // this folder's include/GL
 
 #include "web/conversions.h"
+#include "web/gestures.h"
 #include "web/test_entry.h"
 #include "web/timers.h"
 #include "web/web.h"
@@ -69,6 +74,66 @@ EM_JS(void, StartAnimationFrames, (), {
     requestAnimationFrame(turn);
 });
 
+// Mouse, pen and touch, one path: presses on the canvas, the rest anywhere
+// (a touch stays with the element it began on). What the program takes, the
+// browser does nothing more with.
+EM_JS(void, ListenToPointers, (), {
+    var canvas = document.getElementById('canvas');
+    function send(phase, event) {
+        var handled = 0;
+        try {
+            handled =
+                _ondrel_web_pointer(phase, event.pointerId, event.pointerType == 'touch' ? 1 : 0,
+                                    event.button, event.buttons, event.clientX, event.clientY);
+        } catch (e) {
+            if (e instanceof ExitStatus || e == 'unwind') return;
+            throw e;
+        }
+        if (handled) event.preventDefault();
+    }
+    var listeners = [[canvas, 'pointerdown', function(event) { send(0, event); }],
+                     [window, 'pointermove', function(event) { send(1, event); }],
+                     [window, 'pointerup', function(event) { send(2, event); }],
+                     [window, 'pointercancel', function(event) { send(3, event); }]];
+    listeners.forEach(function(l) { l[0].addEventListener(l[1], l[2]); });
+    Module.stopPointers = function() {
+        listeners.forEach(function(l) { l[0].removeEventListener(l[1], l[2]); });
+    };
+});
+
+EM_JS(void, StopListeningToPointers, (), {
+    if (Module.stopPointers) Module.stopPointers();
+});
+
+// A tap on the canvas is the page's (it shows the controls).
+EM_JS(void, NotifyTap, (), {
+    if (Module.onTap) Module.onTap();
+});
+
+// The browser may take the WebGL context away (a GPU reset, too many pages,
+// a phone's memory): the page asks for it back, and the GLUT makes again
+// what the layer kept once it returns. The page's own text says why, should
+// it not come back.
+EM_JS(void, ListenToContextLoss, (), {
+    var canvas = document.getElementById('canvas');
+    canvas.addEventListener(
+        'webglcontextlost', function(event) {
+            event.preventDefault();
+            _ondrel_web_context(0);
+        });
+    canvas.addEventListener(
+        'webglcontextrestored', function() {
+            var restored = 0;
+            try {
+                restored = _ondrel_web_context(1);
+            } catch (e) {
+                if (e instanceof ExitStatus || e == 'unwind') return;
+                throw e;
+            }
+            if (!restored && Module.onContextFailed) Module.onContextFailed();
+        });
+});
+
 // Plain timeouts: they hold nothing alive, so exit() ends the page at once.
 EM_JS(void, StartTimeout, (unsigned int milliseconds, int slot), {
     setTimeout(
@@ -91,6 +156,11 @@ namespace {
 
 constexpr const char* Canvas = "#canvas";
 constexpr int WheelUpButton = 3, WheelDownButton = 4;
+constexpr int CloserKey = '{', FartherKey = '}'; // the keys a pinch stands for
+constexpr unsigned char FullScreenKey = 'f';
+// PointerEvent.buttons' bit for each of PointerEvent.button's left, middle, right.
+constexpr int DomButtonsBit[] = {1, 4, 2};
+enum PointerPhase { PointerDown, PointerMove, PointerUp, PointerCancel };
 
 struct Callbacks {
     void (*reshape)(int, int);
@@ -111,7 +181,8 @@ double StartMs = 0;
 // the browser's own full screen included), or is a window of a set size.
 bool Windowed = false;
 int WindowedWidth = 0, WindowedHeight = 0;
-int Width = 0, Height = 0;                   // the backing store, in device pixels
+int Scale = 1;                               // device pixels per program pixel
+int Width = 0, Height = 0;                   // the window, in program pixels
 int ReportedWidth = -1, ReportedHeight = -1; // as the reshape callback last had it
 bool SizeStale = true;
 
@@ -120,24 +191,34 @@ bool Stopped = false; // the program has exited
 int InputDepth = 0;   // inside a key or mouse handler: a gesture, for full screen
 int ButtonsDown = 0;  // bit per GLUT button
 int PointerX = 0, PointerY = 0;
+TouchGesture Touch;
+bool ContextLost = false;
 
+// The canvas holds device pixels, the program counts its own.
 void MeasureCanvas() {
     double ratio = emscripten_get_device_pixel_ratio();
+    Scale = PixelScaleOf(ratio);
+    int backingWidth = 0, backingHeight = 0;
     if (Windowed) {
         Width = WindowedWidth;
         Height = WindowedHeight;
-        LayOutCanvas(1, Width / ratio, Height / ratio);
+        backingWidth = Width * Scale;
+        backingHeight = Height * Scale;
+        LayOutCanvas(1, backingWidth / ratio, backingHeight / ratio);
     } else {
         LayOutCanvas(0, 0, 0);
         double cssWidth = 0, cssHeight = 0;
         emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight);
-        Width = AtLeastOne(cssWidth * ratio);
-        Height = AtLeastOne(cssHeight * ratio);
+        backingWidth = AtLeastOne(cssWidth * ratio);
+        backingHeight = AtLeastOne(cssHeight * ratio);
+        Width = ProgramPixels(backingWidth, Scale);
+        Height = ProgramPixels(backingHeight, Scale);
     }
-    int backingWidth = 0, backingHeight = 0;
-    emscripten_get_canvas_element_size(Canvas, &backingWidth, &backingHeight);
-    if (backingWidth != Width || backingHeight != Height)
-        emscripten_set_canvas_element_size(Canvas, Width, Height);
+    int oldWidth = 0, oldHeight = 0;
+    emscripten_get_canvas_element_size(Canvas, &oldWidth, &oldHeight);
+    if (oldWidth != backingWidth || oldHeight != backingHeight)
+        emscripten_set_canvas_element_size(Canvas, backingWidth, backingHeight);
+    FixedGlSetPixelScale(Scale);
     SizeStale = false;
 }
 
@@ -153,23 +234,23 @@ void DeliverReshape() {
 }
 
 void Display() {
-    if (!Glut.display) return;
+    if (!Glut.display || ContextLost) return;
     double start = emscripten_get_now();
     Glut.display();
     CountFrameDrawn(emscripten_get_now() - start);
 }
 
-void PointerAt(const EmscriptenMouseEvent* event) {
+// A position in CSS pixels from the page's corner, in the program's pixels.
+void PointerAt(double clientX, double clientY) {
     double rect[4];
     CanvasRect(rect);
-    PointerX = BackingPixel(event->clientX - rect[0], rect[2], Width);
-    PointerY = BackingPixel(event->clientY - rect[1], rect[3], Height);
+    PointerX = BackingPixel(clientX - rect[0], rect[2], Width);
+    PointerY = BackingPixel(clientY - rect[1], rect[3], Height);
 }
 
-EM_BOOL OnDomKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (Stopped) return EM_FALSE;
-    GlutKey key = GlutKeyOf(event->key, int(event->location), event->ctrlKey);
-    if (key.kind == KeyKind::None) return EM_FALSE;
+// A key, from the keyboard, a button of the page's or a pinch: during it the
+// browser counts a gesture, so full screen may be asked for.
+void DeliverKey(const GlutKey& key) {
     InputDepth++;
     if (key.kind == KeyKind::Ascii) {
         RecordForTests(KeyboardEvent, key.code, PointerX, PointerY);
@@ -179,6 +260,13 @@ EM_BOOL OnDomKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
         if (Glut.special) Glut.special(key.code, PointerX, PointerY);
     }
     InputDepth--;
+}
+
+EM_BOOL OnDomKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    if (Stopped) return EM_FALSE;
+    GlutKey key = GlutKeyOf(event->key, int(event->location), event->ctrlKey);
+    if (key.kind == KeyKind::None) return EM_FALSE;
+    DeliverKey(key);
     return KeepsBrowserAction(key, event->ctrlKey, event->altKey, event->metaKey) ? EM_FALSE
                                                                                   : EM_TRUE;
 }
@@ -190,36 +278,96 @@ void DeliverButton(int button, int state) {
     InputDepth--;
 }
 
-// Presses count on the canvas; releases and moves anywhere, while a button is
-// held, as X's implicit grab gives them to the window that had the press.
-EM_BOOL OnDomMouseDown(int, const EmscriptenMouseEvent* event, void*) {
-    if (Stopped || event->button > GLUT_RIGHT_BUTTON) return EM_FALSE;
-    PointerAt(event);
-    ButtonsDown |= 1 << event->button;
-    DeliverButton(event->button, GLUT_DOWN);
-    return EM_TRUE;
-}
-
-EM_BOOL OnDomMouseUp(int, const EmscriptenMouseEvent* event, void*) {
-    if (Stopped || !(ButtonsDown & (1 << event->button))) return EM_FALSE;
-    PointerAt(event);
-    ButtonsDown &= ~(1 << event->button);
-    DeliverButton(event->button, GLUT_UP);
-    return EM_TRUE;
-}
-
-EM_BOOL OnDomMouseMove(int, const EmscriptenMouseEvent* event, void*) {
-    if (Stopped) return EM_FALSE;
-    PointerAt(event); // where the pointer is now: motion and keys report it
-    if (ButtonsDown == 0) return EM_FALSE;
+void DeliverMotion() {
     RecordForTests(MotionEvent, PointerX, PointerY);
     if (Glut.motion) Glut.motion(PointerX, PointerY);
-    return EM_TRUE;
+}
+
+// A mouse or a pen. Presses count on the canvas; releases and moves
+// anywhere, while a button is held, as X's implicit grab gives them to the
+// window that had the press. A second button pressed or let go while one is
+// held comes as a move with that button named.
+int OnMousePointer(int phase, int button, int buttons, double clientX, double clientY) {
+    PointerAt(clientX, clientY); // where the pointer is now: motion and keys report it
+    bool known = button >= GLUT_LEFT_BUTTON && button <= GLUT_RIGHT_BUTTON;
+    int bit = known ? 1 << button : 0;
+    switch (phase) {
+    case PointerDown:
+        if (!known) return 0;
+        ButtonsDown |= bit;
+        DeliverButton(button, GLUT_DOWN);
+        return 1;
+    case PointerMove:
+        if (ButtonsDown == 0) return 0;
+        if (known && (buttons & DomButtonsBit[button]) && !(ButtonsDown & bit)) {
+            ButtonsDown |= bit;
+            DeliverButton(button, GLUT_DOWN);
+        } else if (known && !(buttons & DomButtonsBit[button]) && (ButtonsDown & bit)) {
+            ButtonsDown &= ~bit;
+            DeliverButton(button, GLUT_UP);
+        } else {
+            DeliverMotion();
+        }
+        return 1;
+    case PointerUp:
+        if (!(ButtonsDown & bit)) return 0;
+        ButtonsDown &= ~bit;
+        DeliverButton(button, GLUT_UP);
+        return 1;
+    default: // cancelled: whatever is held lets go
+        for (int b = GLUT_LEFT_BUTTON; b <= GLUT_RIGHT_BUTTON; b++)
+            if (ButtonsDown & (1 << b)) {
+                ButtonsDown &= ~(1 << b);
+                DeliverButton(b, GLUT_UP);
+            }
+        return 1;
+    }
+}
+
+// A finger: what the gesture makes of it, as the left button and the keys.
+int OnTouchPointer(int phase, int id, double clientX, double clientY) {
+    GestureOutput out[MostGestureOutputs];
+    int count = phase == PointerDown ? TouchDown(Touch, id, clientX, clientY, out)
+                : phase == PointerMove
+                    ? TouchMove(Touch, id, clientX, clientY, out)
+                    : TouchUp(Touch, id, clientX, clientY, phase == PointerCancel, out);
+    const int left = 1 << GLUT_LEFT_BUTTON;
+    for (int i = 0; i < count && !Stopped; i++) {
+        const GestureOutput& o = out[i];
+        switch (o.step) {
+        case GestureStep::Press:
+            PointerAt(o.x, o.y);
+            ButtonsDown |= left;
+            DeliverButton(GLUT_LEFT_BUTTON, GLUT_DOWN);
+            break;
+        case GestureStep::Motion:
+            PointerAt(o.x, o.y);
+            if (ButtonsDown & left) DeliverMotion();
+            break;
+        case GestureStep::Release:
+            PointerAt(o.x, o.y);
+            if (ButtonsDown & left) {
+                ButtonsDown &= ~left;
+                DeliverButton(GLUT_LEFT_BUTTON, GLUT_UP);
+            }
+            break;
+        case GestureStep::Closer:
+            DeliverKey({KeyKind::Ascii, CloserKey});
+            break;
+        case GestureStep::Farther:
+            DeliverKey({KeyKind::Ascii, FartherKey});
+            break;
+        case GestureStep::Tap:
+            NotifyTap();
+            break;
+        }
+    }
+    return 1;
 }
 
 EM_BOOL OnDomWheel(int, const EmscriptenWheelEvent* event, void*) {
     if (Stopped || event->deltaY == 0) return EM_FALSE;
-    PointerAt(&event->mouse);
+    PointerAt(event->mouse.clientX, event->mouse.clientY);
     int button = event->deltaY < 0 ? WheelUpButton : WheelDownButton;
     DeliverButton(button, GLUT_DOWN);
     DeliverButton(button, GLUT_UP);
@@ -240,6 +388,7 @@ EM_BOOL OnDomFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void*
 void StopGlut() {
     Stopped = true;
     emscripten_html5_remove_all_event_listeners();
+    StopListeningToPointers();
 }
 
 } // namespace
@@ -256,6 +405,50 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_frame() {
     }
     if (Glut.idle) Glut.idle();
     return Stopped ? 0 : 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_pointer(int phase, int id, int touch, int button,
+                                                       int buttons, double clientX,
+                                                       double clientY) {
+    if (Stopped) return 0;
+    if (touch) return OnTouchPointer(phase, id, clientX, clientY);
+    return OnMousePointer(phase, button, buttons, clientX, clientY);
+}
+
+// A button of the page's: the key it stands for (a GLUT special key when
+// `special`), as if pressed.
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_key(int special, int code) {
+    if (Stopped) return;
+    DeliverKey({special ? KeyKind::Special : KeyKind::Ascii, code});
+}
+
+// The page's full-screen button: from a window, the program's own F; filling
+// the page, the browser's full screen, in or out.
+EM_JS(int, InBrowserFullScreen, (),
+      { return (document.fullscreenElement || document.webkitFullscreenElement) ? 1 : 0; });
+
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_full_screen() {
+    if (Stopped) return;
+    if (Windowed) return DeliverKey({KeyKind::Ascii, FullScreenKey});
+    InputDepth++;
+    if (InBrowserFullScreen())
+        LeaveBrowserFullScreen();
+    else
+        EnterBrowserFullScreen();
+    InputDepth--;
+}
+
+// The context lost (0) or back (1): no frames while it is gone; once back,
+// the layer makes its objects again and the program draws on where it was.
+// Returns 0 when the restoring failed.
+extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_context(int restored) {
+    if (!restored) {
+        ContextLost = true;
+        return 1;
+    }
+    ContextLost = false;
+    RedisplayPosted = true;
+    return FixedGlRestoreContext() == GL_TRUE ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_timer(int slot) {
@@ -309,9 +502,8 @@ int glutCreateWindow(const char* title) {
 
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnDomKeyDown);
-    emscripten_set_mousedown_callback(Canvas, nullptr, EM_TRUE, OnDomMouseDown);
-    emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, OnDomMouseUp);
-    emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, OnDomMouseMove);
+    ListenToPointers();
+    ListenToContextLoss();
     emscripten_set_wheel_callback(Canvas, nullptr, EM_TRUE, OnDomWheel);
     emscripten_set_resize_callback(window, nullptr, EM_FALSE, OnDomResize);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
@@ -380,8 +572,8 @@ void glutFullScreen() {
     if (InputDepth > 0) EnterBrowserFullScreen();
 }
 
-// A window of that many device pixels in the middle of the page, out of the
-// browser's full screen.
+// A window of that many program pixels in the middle of the page, out of
+// the browser's full screen.
 void glutReshapeWindow(int width, int height) {
     Windowed = true;
     WindowedWidth = width < 1 ? 1 : width;
@@ -409,7 +601,8 @@ int glutGet(GLenum what) {
         int width = 0, height = 0;
         emscripten_get_screen_size(&width, &height);
         double ratio = emscripten_get_device_pixel_ratio();
-        return AtLeastOne((what == GLUT_SCREEN_WIDTH ? width : height) * ratio);
+        return ProgramPixels(AtLeastOne((what == GLUT_SCREEN_WIDTH ? width : height) * ratio),
+                             Scale);
     }
     default:
         return 0;

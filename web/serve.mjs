@@ -16,6 +16,7 @@ const Types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // The request's path, decoded; null when it is no URL path or a percent-escape is malformed.

@@ -1,15 +1,18 @@
 // The page's frame rate against a WebGL page that only clears, at the same
-// size and with the same context, in one headless Chromium, the two
-// alternated for some rounds; and the main thread's time in the program's
-// display callback (the program's frame through the GL layer into WebGL).
+// size and with the same context, in one browser, the two alternated for
+// some rounds; and the main thread's time in the program's display callback
+// (the program's frame through the GL layer into WebGL).
 //   node bench/web/fps.mjs [--seconds 5] [--rounds 3] [--size 1024x768]
+//                          [--engine chromium|firefox|webkit] [--phone]
+// --phone: Chromium's phone emulation (390 x 844 CSS pixels at ratio 3).
+// Firefox and WebKit need an X display (DISPLAY).
 // Prints a table and whether the page keeps to its targets: at least 0.6 of
 // the clearing page's frame rate and at most 1 ms per frame in the callback.
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { launchBrowser, openPage } from '../../tests/web/browser.mjs';
+import { launchEngine, openPage, problemsOf } from '../../tests/web/browser.mjs';
 import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -21,6 +24,8 @@ const { values } = parseArgs({
     seconds: { type: 'string', default: '5' },
     rounds: { type: 'string', default: '3' },
     size: { type: 'string', default: '1024x768' },
+    engine: { type: 'string', default: 'chromium' },
+    phone: { type: 'boolean', default: false },
   },
 });
 const seconds = Number(values.seconds), rounds = Number(values.rounds);
@@ -35,8 +40,20 @@ const Counters = {
   clear: () => [clearFrames, clearMs, performance.now()],
 };
 
+const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+async function open(browser, url) {
+  if (!values.phone) return openPage(browser, url, { width, height });
+  const page = await browser.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+  await page.emulate({ viewport: Phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(url, { waitUntil: 'load' });
+  return page;
+}
+
 async function measure(browser, url, kind) {
-  const page = await openPage(browser, url, { width, height });
+  const page = await open(browser, url);
   await page.waitForFunction(kind === 'program'
     ? () => typeof Module !== 'undefined' && Module.calledRun && Module._ondrel_frames_drawn() > 0
     : () => clearFrames > 0, { timeout: 60000 });
@@ -44,7 +61,7 @@ async function measure(browser, url, kind) {
   const before = await page.evaluate(Counters[kind]);
   await sleep(seconds * 1000);
   const after = await page.evaluate(Counters[kind]);
-  const problems = page.problems;
+  const problems = await problemsOf(page);
   await page.close();
   const frames = after[0] - before[0];
   return { fps: frames / ((after[2] - before[2]) / 1000), ms: frames ? (after[1] - before[1]) / frames : 0,
@@ -53,7 +70,7 @@ async function measure(browser, url, kind) {
 
 const site = await serve(join(Root, 'build-web/site'));
 const limit = await serve(join(Root, 'bench/web'));
-const browser = await launchBrowser();
+const browser = await launchEngine(values.engine);
 const results = { program: [], clear: [] };
 try {
   for (let round = 1; round <= rounds; round++) {
@@ -67,10 +84,16 @@ try {
   limit.server.close();
 }
 
-const version = (await import('node:child_process')).execFileSync(
-  process.env.ONDREL_CHROMIUM || '/usr/bin/chromium', ['--version'], { stdio: ['ignore', 'pipe', 'ignore'] })
-  .toString().trim();
-console.log(`${version}, headless, WebGL on SwiftShader; ${width}x${height}, multisampled;` +
+const Described = {
+  chromium: [process.env.ONDREL_CHROMIUM || '/usr/bin/chromium', 'headless, WebGL on SwiftShader'],
+  firefox: [process.env.ONDREL_FIREFOX || '/usr/bin/firefox-esr', 'headless on X, WebGL on llvmpipe'],
+  webkit: [null, 'WebKitGTK MiniBrowser on X, WebGL on llvmpipe'],
+};
+const [binary, how] = Described[values.engine];
+const version = binary ? (await import('node:child_process')).execFileSync(
+  binary, ['--version'], { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim() : 'WebKitGTK';
+const shape = values.phone ? 'phone emulation 390x844 at ratio 3' : `${width}x${height}`;
+console.log(`${version}, ${how}; ${shape}, multisampled;` +
             ` ${rounds} rounds of ${seconds} s, alternated`);
 console.log('');
 console.log('| Page | fps median | fps min | fps max | to clear page | main thread ms/frame in the frame |');

@@ -753,3 +753,79 @@ int main(int argc, char** argv) {
     }
     return RUN_ALL_TESTS();
 }
+
+// ---- Denser screens and a lost context ------------------------------------------
+
+// At two device pixels to each of the program's, a viewport and a point
+// cover twice as many pixels each way; the program's calls stay the same.
+TEST_F(LayerTest, PixelScaleMultipliesViewportsAndPointSizes) {
+    const int Half = Size / 2;
+    FixedGlSetPixelScale(2);
+    glViewport(0, 0, Half / 2, Half / 2); // the lower-left quarter, in the program's pixels
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, Half / 2, 0, Half / 2, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(Half / 2, 0);
+    glVertex2f(Half / 2, Half / 2);
+    glVertex2f(0, Half / 2);
+    glEnd();
+    Frame quad = Frame::Read();
+    Clear();
+    glPointSize(4);
+    Point(16, 16); // the corner of program pixel (16, 16): device pixel (32, 32)
+    Frame point = Frame::Read();
+    FixedGlSetPixelScale(1);
+    glPointSize(1);
+    EXPECT_EQ(quad.CountLit(0, 0, Size, Size), Half * Half);
+    EXPECT_EQ(quad.CountLit(0, 0, Half, Half), Half * Half);
+    EXPECT_EQ(point.CountLit(0, 0, Size, Size), 8 * 8);
+    EXPECT_EQ(point.CountLit(28, 28, 36, 36), 8 * 8);
+}
+
+// A restore remakes the textures under their names from the kept images, the
+// lists' buffers from their kept vertices, and the state: the same frame.
+TEST_F(LayerTest, RestoredContextDrawsTheSameFrame) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t checker[4 * 4 * 3] = {
+        255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0,
+        255, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, checker);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(8, 8);
+    glTexCoord2f(1, 0), glVertex2f(72, 8);
+    glTexCoord2f(1, 1), glVertex2f(72, 72);
+    glTexCoord2f(0, 1), glVertex2f(8, 72);
+    glEnd();
+    glEndList();
+    auto draw = [&] {
+        Clear();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glCallList(list);
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glColor4f(1, 1, 1, 0.5f);
+        glPointSize(6);
+        Point(100, 100);
+        glDisable(GL_BLEND);
+        glPointSize(1);
+        glColor4f(1, 1, 1, 1);
+        return Frame::Read();
+    };
+    Frame before = draw();
+    ASSERT_TRUE(FixedGlRestoreContext());
+    Frame after = draw();
+    EXPECT_GT(before.CountLit(8, 8, 72, 72), 64 * 64 / 2);
+    EXPECT_EQ(after.LargestDifference(before), 0);
+    glDeleteLists(list, 1);
+    glDeleteTextures(1, &texture);
+}

@@ -1,14 +1,19 @@
-// Headless Chromium for the page's tests and benchmark: Debian's browser
-// through puppeteer-core (no browser download), WebGL on SwiftShader, no
-// traffic of its own, a fresh profile each launch.
+// The browsers for the page's tests and benchmark, Debian's (none
+// downloaded): headless Chromium through puppeteer-core, WebGL on
+// SwiftShader, no traffic of its own, a fresh profile each launch; Firefox
+// ESR through puppeteer-core's WebDriver BiDi (WebGL only with an X display:
+// DISPLAY must name one); WebKitGTK through WebKitWebDriver (webdriver.mjs).
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 export const BrowserPath = process.env.ONDREL_CHROMIUM || '/usr/bin/chromium';
+export const FirefoxPath = process.env.ONDREL_FIREFOX || '/usr/bin/firefox-esr';
+export const Engines = ['chromium', 'firefox', 'webkit'];
 
-export async function launchBrowser() {
+// { webgl: false } starts the browser without WebGL.
+export async function launchBrowser({ webgl = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'ondrel-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: BrowserPath,
@@ -17,8 +22,10 @@ export async function launchBrowser() {
       '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--disable-quic', `--user-data-dir=${profile}`,
+      ...(webgl ? [] : ['--disable-webgl', '--disable-3d-apis']),
     ],
   });
+  browser.name = 'chromium';
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -27,8 +34,37 @@ export async function launchBrowser() {
   return browser;
 }
 
+export async function launchFirefox({ webgl = true } = {}) {
+  if (!process.env.DISPLAY) throw new Error('Firefox draws WebGL only on an X display: DISPLAY is not set');
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: FirefoxPath, headless: true,
+    extraPrefsFirefox: { 'webgl.disabled': !webgl, 'browser.shell.checkDefaultBrowser': false },
+  });
+  browser.name = 'firefox';
+  return browser;
+}
+
+export async function launchEngine(name, options = {}) {
+  if (name === 'chromium') return launchBrowser(options);
+  if (name === 'firefox') return launchFirefox(options);
+  if (name === 'webkit') return (await import('./webdriver.mjs')).launchWebKit(options);
+  throw new Error(`no engine ${name}`);
+}
+
+// The errors a page met: puppeteer's pages collect them as they come,
+// WebDriver's page is asked.
+export async function problemsOf(page) {
+  return typeof page.problems === 'function' ? page.problems() : page.problems;
+}
+
 // A page that keeps every console error and page error it sees.
 export async function openPage(browser, url, viewport = { width: 640, height: 480 }) {
+  if (browser.name === 'webkit') {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(url);
+    return page;
+  }
   const page = await browser.newPage();
   page.problems = [];
   page.on('console', (message) => {

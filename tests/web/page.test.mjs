@@ -14,8 +14,7 @@ import { fileURLToPath } from 'node:url';
 
 import { launchBrowser, openPage, waitForProgram } from './browser.mjs';
 import {
-  blockLight, differingShare, DifferingShareLimit, lightMismatch, LightTolerance, neighbourhoodMax, pageFrame,
-  readFrameStates, readPpm, starMask, TopLine,
+  compareWithDesktop, differingShare, DifferingShareLimit, readFrameStates, readPpm, TopLine,
 } from './pictures.mjs';
 import { drawAt, Event, frameOfState, framesDrawn, openTestPage, sleep, takeEvents } from './page.mjs';
 import { serve } from '../../web/serve.mjs';
@@ -43,27 +42,6 @@ after(async () => {
 function desktopFrame(name) {
   assert.ok(DesktopFrames, 'ONDREL_DESKTOP_FRAMES names no folder of desktop frames');
   return readPpm(join(DesktopFrames, `${name}.ppm`));
-}
-
-// The page's frame against the desktop's frame of the same state and its starless twin.
-function compareWithDesktop(name, frame, desktop, starless, sheetAsPoints) {
-  assert.equal(frame.width, desktop.width, `${name}: width`);
-  assert.equal(frame.height, desktop.height, `${name}: height`);
-  if (sheetAsPoints) {
-    const mismatch = lightMismatch(blockLight(frame), blockLight(desktop));
-    assert.ok(mismatch <= LightTolerance, `${name}: ${(mismatch * 100).toFixed(1)} % of the light elsewhere`);
-    return;
-  }
-  const stars = starMask(desktop, starless);
-  const share = differingShare(frame, desktop, stars);
-  assert.ok(share <= DifferingShareLimit, `${name}: ${(share * 100).toFixed(3)} % of the pixels differ`);
-  const line = differingShare(frame, desktop, stars, { x0: 0, y0: 0, x1: frame.width, y1: TopLine });
-  assert.ok(line <= DifferingShareLimit, `${name}: ${(line * 100).toFixed(3)} % of the top line differs`);
-  const ground = neighbourhoodMax(starless);
-  const mismatch = lightMismatch(blockLight(frame, ground, stars), blockLight(desktop, ground, stars));
-  assert.ok(mismatch <= LightTolerance,
-            `${name}: ${(mismatch * 100).toFixed(1)} % of the stars' light elsewhere`);
-  return { share, mismatch };
 }
 
 describe('loading', () => {
@@ -193,24 +171,32 @@ describe('input reaches the program as freeglut on X gives it', () => {
     await page.close();
   });
 
-  test('on a high-DPI screen the program sees device pixels: the window and the mouse', async () => {
-    const page = await openTestPage(browser, url, { width: 400, height: 300, deviceScaleFactor: 2 });
-    await drawAt(page, 500);
-    await page.mouse.move(100, 50);
-    await page.mouse.down();
-    await page.mouse.up();
-    assert.deepEqual(await takeEvents(page), [
-      [Event.reshape, 800, 600, 0, 0],
-      [Event.mouse, 0, 0, 200, 100],
-      [Event.mouse, 0, 1, 200, 100],
-    ]);
-    const size = await page.evaluate(() => {
-      const box = canvas.getBoundingClientRect();
-      return [canvas.width, canvas.height, box.width, box.height];
+  // [device pixel ratio, the program's window, the canvas's device pixels, the mouse at CSS (100, 50)]
+  const Dense = [
+    [2, [400, 300], [800, 600], [100, 50]],
+    [1.5, [300, 225], [600, 450], [75, 37]], // two device pixels to the program's, the last one short
+  ];
+  for (const [ratio, window, backing, mouse] of Dense) {
+    test(`at a device pixel ratio of ${ratio} the program counts whole device pixels: window, mouse, canvas`,
+         async () => {
+      const page = await openTestPage(browser, url, { width: 400, height: 300, deviceScaleFactor: ratio });
+      await drawAt(page, 500);
+      await page.mouse.move(100, 50);
+      await page.mouse.down();
+      await page.mouse.up();
+      assert.deepEqual(await takeEvents(page), [
+        [Event.reshape, ...window, 0, 0],
+        [Event.mouse, 0, 0, ...mouse],
+        [Event.mouse, 0, 1, ...mouse],
+      ]);
+      const size = await page.evaluate(() => {
+        const box = canvas.getBoundingClientRect();
+        return [canvas.width, canvas.height, box.width, box.height];
+      });
+      assert.deepEqual(size, [...backing, 400, 300]);
+      await page.close();
     });
-    assert.deepEqual(size, [800, 600, 400, 300]);
-    await page.close();
-  });
+  }
 });
 
 describe('keys and the drag do on the page what they do on the desktop', () => {

@@ -24,6 +24,7 @@
 //   3 x 3 neighbourhood, so the lines of the wireframe, multisampled their
 //   own way, add none), summed over 32 x 32 blocks, may be elsewhere for at
 //   most 20 % of the whole.
+import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
 export const ChannelTolerance = 16;
@@ -172,3 +173,25 @@ export function readFrameStates(headerPath) {
     withPictures: m[5] === 'true', sheetAsPoints: m[6] === 'true',
   }));
 }
+
+// The page's frame against the desktop's frame of the same state and its starless twin.
+export function compareWithDesktop(name, frame, desktop, starless, sheetAsPoints) {
+  assert.equal(frame.width, desktop.width, `${name}: width`);
+  assert.equal(frame.height, desktop.height, `${name}: height`);
+  if (sheetAsPoints) {
+    const mismatch = lightMismatch(blockLight(frame), blockLight(desktop));
+    assert.ok(mismatch <= LightTolerance, `${name}: ${(mismatch * 100).toFixed(1)} % of the light elsewhere`);
+    return;
+  }
+  const stars = starMask(desktop, starless);
+  const share = differingShare(frame, desktop, stars);
+  assert.ok(share <= DifferingShareLimit, `${name}: ${(share * 100).toFixed(3)} % of the pixels differ`);
+  const line = differingShare(frame, desktop, stars, { x0: 0, y0: 0, x1: frame.width, y1: TopLine });
+  assert.ok(line <= DifferingShareLimit, `${name}: ${(line * 100).toFixed(3)} % of the top line differs`);
+  const ground = neighbourhoodMax(starless);
+  const mismatch = lightMismatch(blockLight(frame, ground, stars), blockLight(desktop, ground, stars));
+  assert.ok(mismatch <= LightTolerance,
+            `${name}: ${(mismatch * 100).toFixed(1)} % of the stars' light elsewhere`);
+  return { share, mismatch };
+}
+

@@ -48,11 +48,9 @@ typedef float GLclampf;
 #define GL_BACK 0x0405
 #define GL_FRONT_AND_BACK 0x0408
 
-#define GL_CULL_FACE 0x0B44
 #define GL_DEPTH_TEST 0x0B71
 #define GL_DITHER 0x0BD0
 #define GL_BLEND 0x0BE2
-#define GL_SCISSOR_TEST 0x0C11
 #define GL_TEXTURE_2D 0x0DE1
 
 #define GL_NEVER 0x0200
@@ -74,6 +72,7 @@ typedef float GLclampf;
 #define GL_ONE_MINUS_DST_ALPHA 0x0305
 #define GL_DST_COLOR 0x0306
 #define GL_ONE_MINUS_DST_COLOR 0x0307
+#define GL_SRC_ALPHA_SATURATE 0x0308
 
 #define GL_UNSIGNED_BYTE 0x1401
 #define GL_FLOAT 0x1406
@@ -81,6 +80,7 @@ typedef float GLclampf;
 #define GL_RGB 0x1907
 #define GL_RGBA 0x1908
 #define GL_LUMINANCE 0x1909
+#define GL_LUMINANCE_ALPHA 0x190A
 
 #define GL_UNPACK_ALIGNMENT 0x0CF5
 #define GL_PACK_ALIGNMENT 0x0D05
@@ -96,7 +96,6 @@ typedef float GLclampf;
 #define GL_NEAREST_MIPMAP_LINEAR 0x2702
 #define GL_LINEAR_MIPMAP_LINEAR 0x2703
 #define GL_REPEAT 0x2901
-#define GL_CLAMP_TO_EDGE 0x812F
 #endif /* GL_ES_VERSION_2_0 */
 
 /* GL 1.1 alone. */
@@ -109,7 +108,24 @@ typedef double GLclampd;
 #define GL_STACK_OVERFLOW 0x0503
 #define GL_STACK_UNDERFLOW 0x0504
 
+#define GL_CURRENT_BIT 0x00000001
+#define GL_POINT_BIT 0x00000002
+#define GL_LINE_BIT 0x00000004
+#define GL_POLYGON_BIT 0x00000008
+#define GL_POLYGON_STIPPLE_BIT 0x00000010
+#define GL_PIXEL_MODE_BIT 0x00000020
+#define GL_LIGHTING_BIT 0x00000040
+#define GL_FOG_BIT 0x00000080
+#define GL_ACCUM_BUFFER_BIT 0x00000200
 #define GL_VIEWPORT_BIT 0x00000800
+#define GL_TRANSFORM_BIT 0x00001000
+#define GL_ENABLE_BIT 0x00002000
+#define GL_HINT_BIT 0x00008000
+#define GL_EVAL_BIT 0x00010000
+#define GL_LIST_BIT 0x00020000
+#define GL_TEXTURE_BIT 0x00040000
+#define GL_SCISSOR_BIT 0x00080000
+#define GL_ALL_ATTRIB_BITS 0x000FFFFF
 
 #define GL_COMPILE 0x1300
 #define GL_COMPILE_AND_EXECUTE 0x1301
@@ -143,7 +159,7 @@ typedef double GLclampd;
 #define GL_TEXTURE_ENV_MODE 0x2200
 #define GL_MODULATE 0x2100
 #define GL_REPLACE 0x1E01
-#define GL_CLAMP 0x2900
+#define GL_DECAL 0x2101
 
 /* The calls. */
 void FixedGlAlphaFunc(GLenum func, GLclampf ref);
@@ -199,6 +215,14 @@ void FixedGlVertex2f(GLfloat x, GLfloat y);
 void FixedGlVertex3d(GLdouble x, GLdouble y, GLdouble z);
 void FixedGlVertex3f(GLfloat x, GLfloat y, GLfloat z);
 void FixedGlViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+
+/* The layer's own calls, beyond GL 1.1, for the page's GLUT: device pixels
+   to each of the program's pixels (viewports and point sizes are multiplied
+   by it; 1 unless set), and everything the program made through the layer
+   made again in a context that was lost and given back empty (GL_FALSE when
+   it is gone again). */
+void FixedGlSetPixelScale(GLint scale);
+GLboolean FixedGlRestoreContext(void);
 
 #ifdef __cplusplus
 }

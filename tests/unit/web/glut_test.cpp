@@ -4,8 +4,11 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "web/conversions.h"
 #include "web/timers.h"
+#include "web/gestures.h"
 
 namespace {
 
@@ -99,7 +102,7 @@ TEST(WebGlut, SingleCodePoint) {
 
 TEST(WebGlut, BrowserKeepsItsShortcutsOnly) {
     const GlutKey letter{KeyKind::Ascii, 'f'}, f5{KeyKind::Special, GLUT_KEY_F5},
-        left{KeyKind::Special, GLUT_KEY_LEFT};
+        left{KeyKind::Special, GLUT_KEY_LEFT}, tab{KeyKind::Ascii, 9};
     const struct {
         GlutKey key;
         bool control, alt, meta, kept;
@@ -107,6 +110,7 @@ TEST(WebGlut, BrowserKeepsItsShortcutsOnly) {
         {letter, false, false, false, false}, {letter, true, false, false, true},
         {letter, false, true, false, true},   {letter, false, false, true, true},
         {f5, false, false, false, true},      {left, false, false, false, false},
+        {tab, false, false, false, true}, // Tab moves the focus to the page's controls too
     };
     for (const auto& c : cases)
         EXPECT_EQ(KeepsBrowserAction(c.key, c.control, c.alt, c.meta), c.kept)
@@ -155,4 +159,95 @@ TEST(WebGlut, TimerSlots) {
     for (int slot = 0; slot < TimerSlots; slot++)
         TakeTimer(slot).callback(1);
     EXPECT_EQ(fired, TimerSlots);
+}
+
+TEST(WebGlut, WholeDevicePixelsPerProgramPixel) {
+    const struct {
+        double ratio;
+        int scale;
+    } ratios[] = {{0.5, 1}, {1, 1}, {1.25, 1}, {1.5, 2}, {2, 2}, {2.625, 3}, {3, 3}, {0, 1}};
+    for (const auto& r : ratios)
+        EXPECT_EQ(PixelScaleOf(r.ratio), r.scale) << r.ratio;
+
+    // The program's window covers the canvas, its last pixel perhaps past the edge.
+    const struct {
+        int device, scale, program;
+    } spans[] = {{1170, 3, 390}, {1082, 3, 361}, {1024, 1, 1024}, {1, 3, 1}, {0, 2, 1}, {5, 0, 5}};
+    for (const auto& s : spans)
+        EXPECT_EQ(ProgramPixels(s.device, s.scale), s.program) << s.device << " / " << s.scale;
+}
+
+namespace {
+
+// A touch sequence: each event and what it must give the program.
+struct TouchEvent {
+    enum { Down, Move, Up, Cancel } kind;
+    int id;
+    double x, y;
+    std::vector<GestureStep> gives;
+};
+
+std::vector<GestureStep> Feed(TouchGesture& gesture, const TouchEvent& e) {
+    GestureOutput out[MostGestureOutputs];
+    int n = e.kind == TouchEvent::Down ? TouchDown(gesture, e.id, e.x, e.y, out)
+            : e.kind == TouchEvent::Move
+                ? TouchMove(gesture, e.id, e.x, e.y, out)
+                : TouchUp(gesture, e.id, e.x, e.y, e.kind == TouchEvent::Cancel, out);
+    std::vector<GestureStep> steps;
+    for (int i = 0; i < n; i++)
+        steps.push_back(out[i].step);
+    return steps;
+}
+
+} // namespace
+
+TEST(WebGlut, TouchGestures) {
+    using G = GestureStep;
+    using T = TouchEvent;
+    const double Far = 100 * PinchStepRatio * PinchStepRatio * 1.001; // two steps past 100
+    const struct {
+        const char* name;
+        std::vector<TouchEvent> events;
+    } cases[] = {
+        {"a tap",
+         {{T::Down, 1, 50, 50, {}}, {T::Move, 1, 55, 55, {}}, {T::Up, 1, 55, 55, {G::Tap}}}},
+        {"a cancelled touch is no tap", {{T::Down, 1, 50, 50, {}}, {T::Cancel, 1, 50, 50, {}}}},
+        {"a drag presses where the finger came down",
+         {{T::Down, 1, 50, 50, {}},
+          {T::Move, 1, 50, 50 + TapSlop + 1, {G::Press, G::Motion}},
+          {T::Move, 1, 80, 90, {G::Motion}},
+          {T::Up, 1, 80, 90, {G::Release}}}},
+        {"a cancelled drag lets go",
+         {{T::Down, 1, 0, 0, {}},
+          {T::Move, 1, 30, 0, {G::Press, G::Motion}},
+          {T::Cancel, 1, 30, 0, {G::Release}}}},
+        {"fingers apart: closer, a key per step",
+         {{T::Down, 1, 0, 0, {}},
+          {T::Down, 2, 100, 0, {}},
+          {T::Move, 2, Far, 0, {G::Closer, G::Closer}},
+          {T::Up, 2, Far, 0, {}},
+          {T::Move, 1, 60, 60, {}}, // the finger left behind does not drag
+          {T::Up, 1, 60, 60, {}}}},
+        {"fingers together: farther",
+         {{T::Down, 1, 0, 0, {}},
+          {T::Down, 2, Far, 0, {}},
+          {T::Move, 2, 99.9, 0, {G::Farther, G::Farther}}}},
+        {"a second finger ends the drag first",
+         {{T::Down, 1, 0, 0, {}},
+          {T::Move, 1, 40, 0, {G::Press, G::Motion}},
+          {T::Down, 2, 100, 0, {G::Release}},
+          {T::Up, 1, 40, 0, {}},
+          {T::Up, 2, 100, 0, {}}}},
+        {"a touch that began elsewhere is not followed",
+         {{T::Move, 7, 10, 10, {}},
+          {T::Up, 7, 10, 10, {}},
+          {T::Down, 1, 0, 0, {}},
+          {T::Up, 1, 0, 0, {G::Tap}}}},
+    };
+    for (const auto& c : cases) {
+        TouchGesture gesture;
+        int i = 0;
+        for (const TouchEvent& e : c.events)
+            EXPECT_EQ(Feed(gesture, e), e.gives) << c.name << ", event " << i++;
+    }
 }
