@@ -372,10 +372,9 @@ GLuint FixedGlGenLists(GLsizei range) {
 }
 
 void FixedGlNewList(GLuint list, GLenum mode) {
-    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
+    if (S.inBegin || Compiling()) return SetError(GL_INVALID_OPERATION);
     if (list == 0) return SetError(GL_INVALID_VALUE);
     if (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE) return SetError(GL_INVALID_ENUM);
-    if (Compiling()) return SetError(GL_INVALID_OPERATION);
     S.compiling.name = list;
     S.compiling.mode = mode;
     S.compiling.list = DisplayList();

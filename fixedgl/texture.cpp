@@ -2,6 +2,8 @@
 // An image is unpacked as GL 1.1 unpacks it (the client's row alignment, its
 // format widened to RGBA and narrowed to the internal base format) and sent
 // to OpenGL ES 2.0 in that base format, which the shader's environment reads.
+#include <initializer_list>
+
 #include "fixedgl/layer.h"
 
 namespace fixedgl {
@@ -116,10 +118,14 @@ bool Outside() {
     return false;
 }
 
-// A float parameter that names an enum: only an exact value does.
+// A float parameter that names an enum, taken as the integer it truncates
+// to (as Mesa takes it), once it is known to fit one.
 bool AsEnum(float param, std::initializer_list<GLenum> names, GLenum& out) {
+    const float Largest = 65536.0f; // past every name the layer takes
+    if (!(param >= 0 && param < Largest)) return false;
+    auto value = GLenum(param);
     for (GLenum name : names)
-        if (param == float(name)) {
+        if (value == name) {
             out = name;
             return true;
         }
