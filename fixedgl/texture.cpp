@@ -167,11 +167,13 @@ void DoTexImage2D(const Image& image) {
     bool sizeOk = (image.width == 0 || PowerOfTwo(image.width)) &&
                   (image.height == 0 || PowerOfTwo(image.height)) &&
                   image.width <= S.maxTextureSize && image.height <= S.maxTextureSize;
-    if (image.level < 0 || image.level > maxLevel || image.level >= MaxLevels || base == 0 ||
+    // Checked in Mesa's order, for calls with more than one fault.
+    if (image.level < 0 || image.level > maxLevel || image.level >= MaxLevels ||
         image.border != 0 || !sizeOk)
         return SetError(GL_INVALID_VALUE);
     if (Components(image.format) == 0 || image.type != GL_UNSIGNED_BYTE)
         return SetError(GL_INVALID_ENUM);
+    if (base == 0) return SetError(GL_INVALID_VALUE);
     Flush();
     glTexImage2D(GL_TEXTURE_2D, image.level, GLint(base), image.width, image.height, 0, base,
                  GL_UNSIGNED_BYTE, image.hasPixels ? image.pixels.data() : nullptr);
