@@ -49,6 +49,9 @@ unsigned LayerApply(const GlCall& call) {
 struct Outcome {
     std::vector<unsigned> errors;  // glGetError after each call, or the call's own result
     std::vector<uint8_t> pixels;   // the window at the end
+    // The layer: the first call it passed on to OpenGL ES 2.0 unchecked, which
+    // WebGL would refuse unseen (the page never asks it for errors).
+    int uncheckedStep = -1;
 };
 
 bool Returns(const GlCall& c) {
@@ -111,6 +114,8 @@ Outcome RunOn(int window, unsigned (*apply)(const GlCall&), const std::vector<Gl
         } else if (Returns(c)) {
             out.errors.push_back(result);
         } else {
+            if (apply == LayerApply && out.uncheckedStep < 0 && RealError() != 0)
+                out.uncheckedStep = int(out.errors.size());
             out.errors.push_back(tracker.inside ? 0 : apply({C::GetError, {}}));
         }
     }
@@ -193,6 +198,7 @@ std::vector<GlCall> ResetCalls() {
 
 struct Difference {
     int step = -1; // the first call whose error differs, -1 for none
+    int unchecked = -1; // the first the layer left to OpenGL ES 2.0 to refuse
     int pixels = 0; // pixels differing by more than the tolerance
     int largest = 0;
     int firstX = -1, firstY = -1;
@@ -201,6 +207,7 @@ struct Difference {
 
 Difference Compare(const Outcome& layer, const Outcome& real) {
     Difference d;
+    d.unchecked = layer.uncheckedStep;
     for (size_t i = 0; i < layer.errors.size(); i++)
         if (layer.errors[i] != real.errors[i] && layer.errors[i] != NotCompared) {
             d.step = int(i);
@@ -245,6 +252,7 @@ std::string Describe(const std::vector<GlCall>& calls, const Outcome& layer, con
             out << "  -> layer 0x" << std::hex << layer.errors[i] << ", GL 0x" << real.errors[i]
                 << std::dec;
         if (int(i) == d.step) out << "   <== differs";
+        if (int(i) == d.unchecked) out << "   <== refused by OpenGL ES 2.0, not by the layer";
         out << "\n";
     }
     if (d.pixels)
@@ -562,7 +570,7 @@ class CompareTest : public ::testing::Test {
         Outcome layer = RunOn(LayerWindow, LayerApply, reset_, calls);
         Outcome real = RunOn(RealWindow, RealApply, reset_, calls);
         Difference d = Compare(layer, real);
-        EXPECT_TRUE(d.step < 0 && d.pixels == 0)
+        EXPECT_TRUE(d.step < 0 && d.pixels == 0 && d.unchecked < 0)
             << what << "\n"
             << Describe(calls, layer, real, d);
     }
@@ -867,7 +875,7 @@ TEST_F(CompareTest, RandomSequencesDrawAndFailAsRealGLDoes) {
         Outcome real = RunOn(RealWindow, RealApply, reset_, calls);
         Difference d = Compare(layer, real);
         if (only >= 0) printf("sequence %d:\n%s", seed, Describe(calls, layer, real, d).c_str());
-        if (d.step >= 0 || d.pixels > 0) {
+        if (d.step >= 0 || d.pixels > 0 || d.unchecked >= 0) {
             failures++;
             ADD_FAILURE() << "sequence " << seed << " differs"
                           << (d.step >= 0 ? " at step " + std::to_string(d.step) : "")

@@ -35,3 +35,7 @@ std::vector<uint8_t> RealReadPixels(int x, int y, int width, int height) {
 unsigned RealApply(const GlCall& call) {
     return ApplyCall(call);
 }
+
+unsigned RealError() {
+    return glGetError();
+}

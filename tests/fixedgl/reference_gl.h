@@ -27,3 +27,7 @@ std::vector<uint8_t> RealReadPixels(int x, int y, int width, int height);
 
 // Makes the call with real GL and GLU; returns what it returns, else 0.
 unsigned RealApply(const GlCall& call);
+
+// The real API's pending error in the current context (the layer's
+// OpenGL ES 2.0 calls included).
+unsigned RealError();
