@@ -123,16 +123,16 @@ struct Command {
 // A run of primitives of one kind class in a geometry: GL_POINTS, GL_LINES,
 // or polygons (GL_TRIANGLES and GL_QUADS, whose kind the polygon mode picks).
 struct Segment {
-    GLenum mode;        // GL_POINTS, GL_LINES, or GL_TRIANGLES for polygons
-    uint32_t first;     // first vertex in the list's vertex buffer
-    uint32_t count;     // vertices
+    GLenum mode;                // GL_POINTS, GL_LINES, or GL_TRIANGLES for polygons
+    uint32_t first;             // first vertex in the list's vertex buffer
+    uint32_t count;             // vertices
     std::vector<uint8_t> sizes; // polygons: the corners of each (3 or 4)
     // Polygons as triangles and as edges, made on first use.
     size_t fillOffset = 0, lineOffset = 0;
     GLsizei fillCount = -1, lineCount = -1;
 };
 struct Geometry {
-    uint32_t end;                 // the command after the run, where generic replay resumes
+    uint32_t end; // the command after the run, where generic replay resumes
     std::vector<Segment> segments;
     bool setsColor = false, setsTexCoord = false; // left current after the run
     float color[4] = {}, texCoord[2] = {};
@@ -252,8 +252,8 @@ struct State {
     int listDepth = 0; // glCallList nesting
     std::unordered_map<GLuint, DisplayList> lists;
 
-    // Client pixel storage.
-    GLint unpackAlignment = 4, packAlignment = 4;
+    // The rows of the client's images.
+    GLint unpackAlignment = 4;
 
     std::unordered_map<GLuint, TextureInfo> textures;
 

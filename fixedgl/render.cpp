@@ -228,7 +228,10 @@ void PrepareDraw(Kind kind, size_t vertexOffset) {
     float texMode = 0, has[2] = {0, 0};
     if (Textured()) {
         GLenum env = S.a.texEnvMode;
-        texMode = env == GL_MODULATE ? 1.0f : env == GL_REPLACE ? 2.0f : env == GL_DECAL ? 3.0f : 4.0f;
+        texMode = env == GL_MODULATE  ? 1.0f
+                  : env == GL_REPLACE ? 2.0f
+                  : env == GL_DECAL   ? 3.0f
+                                      : 4.0f;
         GLenum format = BoundTexture().levels[0].format;
         has[0] = format == GL_ALPHA ? 0.0f : 1.0f;
         has[1] = format == GL_RGB || format == GL_LUMINANCE ? 0.0f : 1.0f;

@@ -186,8 +186,7 @@ void DoAlphaFunc(GLenum func, float ref) {
 
 void DoBlendFunc(GLenum sfactor, GLenum dfactor) {
     if (!Outside()) return;
-    if (!IsSourceFactor(sfactor) || !IsDestinationFactor(dfactor))
-        return SetError(GL_INVALID_ENUM);
+    if (!IsSourceFactor(sfactor) || !IsDestinationFactor(dfactor)) return SetError(GL_INVALID_ENUM);
     if (sfactor == S.a.blendSrc && dfactor == S.a.blendDst) return;
     Flush();
     S.a.blendSrc = sfactor;
@@ -408,8 +407,7 @@ void FixedGlColorMaterial(GLenum face, GLenum mode) {
 }
 
 void FixedGlMateriali(GLenum face, GLenum pname, GLint param) {
-    if (!Compile({Op::Materiali, {face, pname}, {param}, {}, 0}))
-        DoMateriali(face, pname, param);
+    if (!Compile({Op::Materiali, {face, pname}, {param}, {}, 0})) DoMateriali(face, pname, param);
 }
 
 void FixedGlLightModeli(GLenum pname, GLint param) {
@@ -417,8 +415,7 @@ void FixedGlLightModeli(GLenum pname, GLint param) {
 }
 
 void FixedGlViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    if (!Compile({Op::Viewport, {}, {x, y, width, height}, {}, 0}))
-        DoViewport(x, y, width, height);
+    if (!Compile({Op::Viewport, {}, {x, y, width, height}, {}, 0})) DoViewport(x, y, width, height);
 }
 
 void FixedGlPushAttrib(GLbitfield mask) {
@@ -458,8 +455,10 @@ void FixedGlPixelStorei(GLenum pname, GLint param) {
         return SetError(GL_INVALID_ENUM); // the rows' other layouts are not read
     if (param != 1 && param != 2 && param != 4 && param != 8) return SetError(GL_INVALID_VALUE);
     // Images reach the real API repacked; only reading back uses the real alignment.
-    (pname == GL_UNPACK_ALIGNMENT ? S.unpackAlignment : S.packAlignment) = param;
-    if (pname == GL_PACK_ALIGNMENT) glPixelStorei(pname, param);
+    if (pname == GL_UNPACK_ALIGNMENT)
+        S.unpackAlignment = param;
+    else
+        glPixelStorei(pname, param);
 }
 
 // The layer's own error first, then the real API's. The batch is drawn

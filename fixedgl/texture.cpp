@@ -264,8 +264,8 @@ void FixedGlBindTexture(GLenum target, GLuint texture) {
 void FixedGlTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                        GLsizei height, GLint border, GLenum format, GLenum type,
                        const GLvoid* pixels) {
-    Image image{target, level, internalformat, width, height, border, format, type,
-                pixels != nullptr, {}};
+    Image image{target, level, internalformat,    width, height, border,
+                format, type,  pixels != nullptr, {}};
     GLenum base = BaseFormat(internalformat);
     int in = Components(format);
     if (pixels && base && in && type == GL_UNSIGNED_BYTE && width > 0 && height > 0 &&

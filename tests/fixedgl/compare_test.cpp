@@ -47,8 +47,8 @@ unsigned LayerApply(const GlCall& call) {
 // ---- Running a sequence on each side ------------------------------------------------
 
 struct Outcome {
-    std::vector<unsigned> errors;  // glGetError after each call, or the call's own result
-    std::vector<uint8_t> pixels;   // the window at the end
+    std::vector<unsigned> errors; // glGetError after each call, or the call's own result
+    std::vector<uint8_t> pixels;  // the window at the end
     // The layer: the first call it passed on to OpenGL ES 2.0 unchecked, which
     // WebGL would refuse unseen (the page never asks it for errors).
     int uncheckedStep = -1;
@@ -93,7 +93,7 @@ struct BeginTracker {
 const unsigned NotCompared = 0xFFFFFFFF;
 
 Outcome RunOn(int window, unsigned (*apply)(const GlCall&), const std::vector<GlCall>& reset,
-            const std::vector<GlCall>& calls) {
+              const std::vector<GlCall>& calls) {
     glutSetWindow(window);
     for (const GlCall& c : reset)
         apply(c);
@@ -152,18 +152,18 @@ std::vector<GlCall> ResetCalls() {
         r.push_back({C::DeleteTextures, {1, name}});
     r.push_back({C::BindTexture, {GL_TEXTURE_2D, 0}});
     for (double level = 0; level < 5; level++)
-        r.push_back({C::TexImage2D, {GL_TEXTURE_2D, level, GL_RGBA, 0, 0, 0, GL_RGBA,
-                                     GL_UNSIGNED_BYTE, -1}});
-    r.push_back({C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                                    GL_NEAREST_MIPMAP_LINEAR}});
+        r.push_back({C::TexImage2D,
+                     {GL_TEXTURE_2D, level, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, -1}});
+    r.push_back(
+        {C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR}});
     r.push_back({C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR}});
     // The material back to its initial colours, through colour material.
     r.push_back({C::Enable, {GL_COLOR_MATERIAL}});
     const struct {
         GLenum mode;
         float value, alpha;
-    } materials[] = {{GL_AMBIENT, 0.2f, 1}, {GL_DIFFUSE, 0.8f, 1}, {GL_EMISSION, 0, 1},
-                     {GL_SPECULAR, 0, 1}};
+    } materials[] = {
+        {GL_AMBIENT, 0.2f, 1}, {GL_DIFFUSE, 0.8f, 1}, {GL_EMISSION, 0, 1}, {GL_SPECULAR, 0, 1}};
     for (const auto& m : materials) {
         r.push_back({C::ColorMaterial, {GL_FRONT_AND_BACK, double(m.mode)}});
         r.push_back({C::Color4f, {m.value, m.value, m.value, m.alpha}});
@@ -197,9 +197,9 @@ std::vector<GlCall> ResetCalls() {
 // ---- Comparing ----------------------------------------------------------------------
 
 struct Difference {
-    int step = -1; // the first call whose error differs, -1 for none
+    int step = -1;      // the first call whose error differs, -1 for none
     int unchecked = -1; // the first the layer left to OpenGL ES 2.0 to refuse
-    int pixels = 0; // pixels differing by more than the tolerance
+    int pixels = 0;     // pixels differing by more than the tolerance
     int largest = 0;
     int firstX = -1, firstY = -1;
     int edgePixels = 0; // on the window's outermost rows and columns
@@ -271,13 +271,16 @@ struct Case {
 };
 
 std::vector<GlCall> Quad(double x0, double y0, double x1, double y1) {
-    return {{C::Begin, {GL_QUADS}},     {C::Vertex2f, {x0, y0}}, {C::Vertex2f, {x1, y0}},
-            {C::Vertex2f, {x1, y1}},    {C::Vertex2f, {x0, y1}}, {C::End, {}}};
+    return {{C::Begin, {GL_QUADS}},  {C::Vertex2f, {x0, y0}}, {C::Vertex2f, {x1, y0}},
+            {C::Vertex2f, {x1, y1}}, {C::Vertex2f, {x0, y1}}, {C::End, {}}};
 }
 
 std::vector<GlCall> Triangle(double x, double y) {
-    return {{C::Begin, {GL_TRIANGLES}}, {C::Vertex2f, {x, y}}, {C::Vertex2f, {x + 20, y}},
-            {C::Vertex2f, {x, y + 20}}, {C::End, {}}};
+    return {{C::Begin, {GL_TRIANGLES}},
+            {C::Vertex2f, {x, y}},
+            {C::Vertex2f, {x + 20, y}},
+            {C::Vertex2f, {x, y + 20}},
+            {C::End, {}}};
 }
 
 std::vector<GlCall> Join(std::initializer_list<std::vector<GlCall>> parts) {
@@ -290,28 +293,29 @@ std::vector<GlCall> Join(std::initializer_list<std::vector<GlCall>> parts) {
 // A 2 x 2 texture bound to name 1, of the given base format, filtered by
 // nearest texels and drawn on a quad over the window's lower half.
 std::vector<GlCall> TexturedQuad(GLenum internal, GLenum format, GLenum env) {
-    return Join({{{C::BindTexture, {GL_TEXTURE_2D, 1}},
-                  {C::TexImage2D, {GL_TEXTURE_2D, 0, double(internal), 2, 2, 0, double(format),
-                                   GL_UNSIGNED_BYTE, 1}},
-                  {C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST}},
-                  {C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST}},
-                  {C::TexEnvf, {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, double(env)}},
-                  {C::Enable, {GL_TEXTURE_2D}},
-                  {C::Enable, {GL_BLEND}},
-                  {C::BlendFunc, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}},
-                  {C::ClearColor, {0, 0, 1, 1}},
-                  {C::Clear, {GL_COLOR_BUFFER_BIT}},
-                  {C::Color4f, {1, 0.5, 0.25, 0.5}},
-                  {C::Begin, {GL_QUADS}},
-                  {C::TexCoord2f, {0, 0}},
-                  {C::Vertex2f, {0, 0}},
-                  {C::TexCoord2f, {1, 0}},
-                  {C::Vertex2f, {Size, 0}},
-                  {C::TexCoord2f, {1, 1}},
-                  {C::Vertex2f, {Size, Size / 2}},
-                  {C::TexCoord2f, {0, 1}},
-                  {C::Vertex2f, {0, Size / 2}},
-                  {C::End, {}}}});
+    return Join(
+        {{{C::BindTexture, {GL_TEXTURE_2D, 1}},
+          {C::TexImage2D,
+           {GL_TEXTURE_2D, 0, double(internal), 2, 2, 0, double(format), GL_UNSIGNED_BYTE, 1}},
+          {C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST}},
+          {C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST}},
+          {C::TexEnvf, {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, double(env)}},
+          {C::Enable, {GL_TEXTURE_2D}},
+          {C::Enable, {GL_BLEND}},
+          {C::BlendFunc, {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}},
+          {C::ClearColor, {0, 0, 1, 1}},
+          {C::Clear, {GL_COLOR_BUFFER_BIT}},
+          {C::Color4f, {1, 0.5, 0.25, 0.5}},
+          {C::Begin, {GL_QUADS}},
+          {C::TexCoord2f, {0, 0}},
+          {C::Vertex2f, {0, 0}},
+          {C::TexCoord2f, {1, 0}},
+          {C::Vertex2f, {Size, 0}},
+          {C::TexCoord2f, {1, 1}},
+          {C::Vertex2f, {Size, Size / 2}},
+          {C::TexCoord2f, {0, 1}},
+          {C::Vertex2f, {0, Size / 2}},
+          {C::End, {}}}});
 }
 
 std::vector<GlCall> LitQuad(GLenum colorMaterialMode) {
@@ -348,8 +352,7 @@ std::vector<Case> Cases() {
                Triangle(2, 20)})},
         {"a list's state calls and binds run in order",
          Join({{{C::BindTexture, {GL_TEXTURE_2D, 2}},
-                {C::TexImage2D,
-                 {GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, 2}},
+                {C::TexImage2D, {GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, 2}},
                 {C::TexParameteri, {GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST}},
                 {C::BindTexture, {GL_TEXTURE_2D, 0}},
                 {C::NewList, {1, GL_COMPILE}},
@@ -368,7 +371,9 @@ std::vector<Case> Cases() {
                Triangle(0, 0),
                {{C::EndList, {}}, {C::CallList, {1}}}})},
         {"lists nest, and a nested list's colour holds after it",
-         Join({{{C::NewList, {2, GL_COMPILE}}, {C::Color3f, {0, 1, 0}}, {C::EndList, {}},
+         Join({{{C::NewList, {2, GL_COMPILE}},
+                {C::Color3f, {0, 1, 0}},
+                {C::EndList, {}},
                 {C::NewList, {1, GL_COMPILE}}},
                Triangle(2, 2),
                {{C::CallList, {2}}},
@@ -442,8 +447,7 @@ std::vector<Case> Cases() {
                 {C::PopAttrib, {}},
                 {C::Color3f, {1, 0, 0}}},
                Quad(4, 4, 60, 60)})},
-        {"glColorMaterial(GL_EMISSION) lights with the colour",
-         LitQuad(GL_EMISSION)},
+        {"glColorMaterial(GL_EMISSION) lights with the colour", LitQuad(GL_EMISSION)},
         {"glColorMaterial(GL_SPECULAR) keeps ambient and emission", LitQuad(GL_SPECULAR)},
         {"glColorMaterial(GL_AMBIENT)", LitQuad(GL_AMBIENT)},
         {"glColorMaterial(GL_DIFFUSE) gives the alpha", LitQuad(GL_DIFFUSE)},
@@ -515,15 +519,23 @@ std::vector<Case> Cases() {
           {C::Flush, {}},
           {C::EndList, {}}}},
         {"calls refused between glBegin and glEnd",
-         {{C::Begin, {GL_POINTS}},  {C::BlendFunc, {GL_ONE, GL_ONE}},
-          {C::End, {}},             {C::Begin, {GL_POINTS}},
+         {{C::Begin, {GL_POINTS}},
+          {C::BlendFunc, {GL_ONE, GL_ONE}},
+          {C::End, {}},
+          {C::Begin, {GL_POINTS}},
           {C::PixelStorei, {GL_UNPACK_ALIGNMENT, 1}},
-          {C::End, {}},             {C::Begin, {GL_POINTS}},
-          {C::GenTextures, {1}},    {C::End, {}},
-          {C::Begin, {GL_POINTS}},  {C::TexEnvf, {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL}},
-          {C::End, {}},             {C::Begin, {GL_POINTS}},
-          {C::Finish, {}},          {C::End, {}},
-          {C::Begin, {GL_POINTS}},  {C::ShadeModel, {GL_FLAT}},
+          {C::End, {}},
+          {C::Begin, {GL_POINTS}},
+          {C::GenTextures, {1}},
+          {C::End, {}},
+          {C::Begin, {GL_POINTS}},
+          {C::TexEnvf, {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL}},
+          {C::End, {}},
+          {C::Begin, {GL_POINTS}},
+          {C::Finish, {}},
+          {C::End, {}},
+          {C::Begin, {GL_POINTS}},
+          {C::ShadeModel, {GL_FLAT}},
           {C::End, {}}}},
     };
     // The texture environment for each base format.
@@ -550,8 +562,7 @@ std::vector<Case> Cases() {
             if (env.mode == GL_DECAL && !decalDefined) continue; // GL 1.1 leaves it undefined
             names.push_back(std::string("GL_") + env.name + " on a GL_" + format.name +
                             " texture under blending");
-            cases.push_back({names.back().c_str(),
-                             TexturedQuad(format.format, GL_RGBA, env.mode)});
+            cases.push_back({names.back().c_str(), TexturedQuad(format.format, GL_RGBA, env.mode)});
         }
     cases.push_back({"an image given as RGBA kept as LUMINANCE, rows 4-aligned",
                      Join({{{C::PixelStorei, {GL_UNPACK_ALIGNMENT, 8}}},
@@ -641,7 +652,8 @@ class Generator {
         GlCall::Op form = Pick({C::Vertex2f, C::Vertex3f, C::Vertex3d});
         bool colours = Chance(0.4), eachColour = !quads && Chance(0.5);
         bool textured = Chance(0.3), eachTexCoord = Chance(0.5);
-        double st[2] = {Int(-4, 8) / 4.0, Int(-4, 8) / 4.0}, ds[2] = {Int(-4, 4) / 4.0, Int(-4, 4) / 4.0};
+        double st[2] = {Int(-4, 8) / 4.0, Int(-4, 8) / 4.0},
+               ds[2] = {Int(-4, 4) / 4.0, Int(-4, 4) / 4.0};
         if (Chance(0.1)) calls.push_back({C::Normal3f, {0, 0, 1}});
         for (int i = 0; i < n; i++) {
             int k = i % 4;
@@ -669,24 +681,31 @@ class Generator {
 
     void Add(std::vector<GlCall>& calls) {
         static const std::initializer_list<double> Caps = {
-            GL_TEXTURE_2D, GL_ALPHA_TEST, GL_LIGHTING, GL_COLOR_MATERIAL, GL_BLEND,
-            GL_DEPTH_TEST, GL_DITHER};
-        static const std::initializer_list<double> Sources = {
-            GL_ZERO,      GL_ONE,           GL_DST_COLOR,           GL_ONE_MINUS_DST_COLOR,
-            GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,     GL_ONE_MINUS_DST_ALPHA,
-            GL_SRC_ALPHA_SATURATE};
+            GL_TEXTURE_2D, GL_ALPHA_TEST, GL_LIGHTING, GL_COLOR_MATERIAL,
+            GL_BLEND,      GL_DEPTH_TEST, GL_DITHER};
+        static const std::initializer_list<double> Sources = {GL_ZERO,
+                                                              GL_ONE,
+                                                              GL_DST_COLOR,
+                                                              GL_ONE_MINUS_DST_COLOR,
+                                                              GL_SRC_ALPHA,
+                                                              GL_ONE_MINUS_SRC_ALPHA,
+                                                              GL_DST_ALPHA,
+                                                              GL_ONE_MINUS_DST_ALPHA,
+                                                              GL_SRC_ALPHA_SATURATE};
         static const std::initializer_list<double> Destinations = {
-            GL_ZERO,      GL_ONE,           GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
-            GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,     GL_ONE_MINUS_DST_ALPHA};
+            GL_ZERO,      GL_ONE,
+            GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+            GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+            GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
         static const std::initializer_list<double> Formats = {GL_ALPHA, GL_LUMINANCE,
                                                               GL_LUMINANCE_ALPHA, GL_RGB, GL_RGBA};
         static const std::initializer_list<double> Faces = {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK};
         static const std::initializer_list<double> Materials = {
             GL_AMBIENT, GL_DIFFUSE, GL_AMBIENT_AND_DIFFUSE, GL_SPECULAR, GL_EMISSION};
         static const std::initializer_list<double> Bits = {
-            GL_CURRENT_BIT,      GL_POINT_BIT,    GL_POLYGON_BIT, GL_LIGHTING_BIT,
-            GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_VIEWPORT_BIT, GL_TRANSFORM_BIT,
-            GL_ENABLE_BIT,       GL_TEXTURE_BIT,  GL_ALL_ATTRIB_BITS};
+            GL_CURRENT_BIT,      GL_POINT_BIT,        GL_POLYGON_BIT,    GL_LIGHTING_BIT,
+            GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_VIEWPORT_BIT,   GL_TRANSFORM_BIT,
+            GL_ENABLE_BIT,       GL_TEXTURE_BIT,      GL_ALL_ATTRIB_BITS};
         switch (Int(0, 31)) {
         case 0:
         case 1: {
@@ -711,7 +730,9 @@ class Generator {
             calls.push_back({Pick({C::Enable, C::Disable}), {Enum(Caps)}});
             break;
         case 3:
-            calls.push_back({C::AlphaFunc, {Int(0, 8) == 8 ? double(NoName) : double(GL_NEVER + Int(0, 7)), Unit()}});
+            calls.push_back(
+                {C::AlphaFunc,
+                 {Int(0, 8) == 8 ? double(NoName) : double(GL_NEVER + Int(0, 7)), Unit()}});
             break;
         case 4:
             calls.push_back({C::BlendFunc, {Enum(Sources), Enum(Destinations)}});
@@ -735,7 +756,8 @@ class Generator {
             calls.push_back({C::ColorMaterial, {Enum(Faces), Enum(Materials)}});
             break;
         case 10:
-            calls.push_back({C::Materiali, {Enum(Faces), Enum({GL_SHININESS}), double(Int(-2, 130))}});
+            calls.push_back(
+                {C::Materiali, {Enum(Faces), Enum({GL_SHININESS}), double(Int(-2, 130))}});
             break;
         case 11:
             if (Chance(0.5))
@@ -750,11 +772,11 @@ class Generator {
             // Sizes are powers of two (GL 1.1), borders 0.
             int log = Int(0, 4);
             double w = Chance(0.05) ? -1 : 1 << Int(0, log), h = 1 << Int(0, log);
-            calls.push_back({C::TexImage2D,
-                             {Enum({GL_TEXTURE_2D}), double(Int(0, 2) == 2 ? Int(0, 4) : 0),
-                              Chance(0.15) ? double(Int(1, 4)) : Enum(Formats), w, h, 0,
-                              Enum(Formats), Enum({GL_UNSIGNED_BYTE}),
-                              double(Chance(0.1) ? -1 : Int(0, 3))}});
+            calls.push_back(
+                {C::TexImage2D,
+                 {Enum({GL_TEXTURE_2D}), double(Int(0, 2) == 2 ? Int(0, 4) : 0),
+                  Chance(0.15) ? double(Int(1, 4)) : Enum(Formats), w, h, 0, Enum(Formats),
+                  Enum({GL_UNSIGNED_BYTE}), double(Chance(0.1) ? -1 : Int(0, 3))}});
             break;
         }
         case 14: {
@@ -772,30 +794,31 @@ class Generator {
         case 15:
             calls.push_back({C::TexEnvf,
                              {GL_TEXTURE_ENV, Enum({GL_TEXTURE_ENV_MODE}),
-                              Chance(0.05) ? -1.0
-                                           : Enum({GL_MODULATE, GL_REPLACE, GL_BLEND})}});
+                              Chance(0.05) ? -1.0 : Enum({GL_MODULATE, GL_REPLACE, GL_BLEND})}});
             break;
         case 16:
-            calls.push_back({C::PixelStorei, {Enum({GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT}),
-                                              double(Pick({1, 2, 4, 8, 3}))}});
+            calls.push_back(
+                {C::PixelStorei,
+                 {Enum({GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT}), double(Pick({1, 2, 4, 8, 3}))}});
             break;
-        case 17:
-        {
+        case 17: {
             // Over the whole window: wide points past a viewport's edge are
             // drawn by GL 1.1 and Mesa's GL, cut by OpenGL ES 2.0 under llvmpipe.
             double x = Int(-8, 0), y = Int(-8, 0);
             double w = Chance(0.05) ? -1 : Size - x + Int(0, 16), h = Size - y + Int(0, 16);
             calls.push_back({C::Viewport, {x, y, w, h}});
-        }
-            break;
+        } break;
         case 18:
             calls.push_back(Chance(0.5) ? GlCall{C::PushAttrib, {Pick(Bits)}}
                                         : GlCall{C::PopAttrib, {}});
             break;
         case 19:
-            calls.push_back(Chance(0.7)
-                                ? GlCall{C::Clear, {Chance(0.1) ? 1.0 : double(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)}}
-                                : GlCall{C::ClearColor, {Unit(), Unit(), Unit(), Unit()}});
+            calls.push_back(
+                Chance(0.7)
+                    ? GlCall{C::Clear,
+                             {Chance(0.1) ? 1.0
+                                          : double(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)}}
+                    : GlCall{C::ClearColor, {Unit(), Unit(), Unit(), Unit()}});
             break;
         case 20:
             calls.push_back({C::MatrixMode, {Enum({GL_MODELVIEW, GL_PROJECTION})}});
@@ -822,14 +845,13 @@ class Generator {
         case 24:
         case 25:
             if (Chance(0.6))
-                calls.push_back({C::NewList, {double(Int(0, 3)),
-                                              Enum({GL_COMPILE, GL_COMPILE_AND_EXECUTE})}});
+                calls.push_back(
+                    {C::NewList, {double(Int(0, 3)), Enum({GL_COMPILE, GL_COMPILE_AND_EXECUTE})}});
             else
                 calls.push_back({C::EndList, {}});
             break;
         case 26:
-        case 27:
-        {
+        case 27: {
             // Mesa crashes running a list while it compiles one with
             // GL_COMPILE_AND_EXECUTE, and ending a list that calls itself
             // however deep: lists call only lists of lower names.
@@ -840,16 +862,18 @@ class Generator {
             break;
         }
         case 28:
-            calls.push_back(Chance(0.5) ? GlCall{C::GenLists, {double(Int(-1, 2))}}
-                                        : GlCall{C::DeleteLists, {double(Int(1, 3)), double(Int(-1, 2))}});
+            calls.push_back(Chance(0.5)
+                                ? GlCall{C::GenLists, {double(Int(-1, 2))}}
+                                : GlCall{C::DeleteLists, {double(Int(1, 3)), double(Int(-1, 2))}});
             break;
         case 29:
-            calls.push_back(Chance(0.5) ? GlCall{C::GenTextures, {double(Int(-1, 2))}}
-                                        : GlCall{C::DeleteTextures, {double(Int(-1, 1)), double(Int(1, 3))}});
+            calls.push_back(
+                Chance(0.5) ? GlCall{C::GenTextures, {double(Int(-1, 2))}}
+                            : GlCall{C::DeleteTextures, {double(Int(-1, 1)), double(Int(1, 3))}});
             break;
         case 30:
-            calls.push_back({Pick({C::Color3f, C::Color4d, C::Color4fv}),
-                             {Unit(), Unit(), Unit(), Unit()}});
+            calls.push_back(
+                {Pick({C::Color3f, C::Color4d, C::Color4fv}), {Unit(), Unit(), Unit(), Unit()}});
             break;
         default:
             calls.push_back({Pick({C::Flush, C::Finish, C::GetError, C::TexCoord2f}),
@@ -891,21 +915,21 @@ TEST_F(CompareTest, RandomSequencesDrawAndFailAsRealGLDoes) {
 // ---- Printing calls -------------------------------------------------------------------
 
 const char* const OpNames[] = {
-    "glEnable",        "glDisable",      "glAlphaFunc",   "glBlendFunc",    "glDepthMask",
-    "glPolygonMode",   "glPointSize",    "glShadeModel",  "glColorMaterial", "glMateriali",
+    "glEnable",        "glDisable",      "glAlphaFunc",   "glBlendFunc",      "glDepthMask",
+    "glPolygonMode",   "glPointSize",    "glShadeModel",  "glColorMaterial",  "glMateriali",
     "glLightModeli",   "glGenTextures",  "glBindTexture", "glDeleteTextures", "glTexImage2D",
-    "glTexParameteri", "glTexEnvf",      "glPixelStorei", "glViewport",     "glPushAttrib",
-    "glPopAttrib",     "glClear",        "glClearColor",  "glMatrixMode",   "glLoadIdentity",
-    "glPushMatrix",    "glPopMatrix",    "glRotatef",     "glScalef",       "glTranslatef",
-    "glOrtho",         "gluPerspective", "gluLookAt",     "glBegin",        "glEnd",
-    "glVertex2f",      "glVertex3f",     "glVertex3d",    "glColor3f",      "glColor4f",
-    "glColor4d",       "glColor4fv",     "glTexCoord2f",  "glNormal3f",     "glNewList",
-    "glEndList",       "glCallList",     "glGenLists",    "glDeleteLists",  "glFlush",
+    "glTexParameteri", "glTexEnvf",      "glPixelStorei", "glViewport",       "glPushAttrib",
+    "glPopAttrib",     "glClear",        "glClearColor",  "glMatrixMode",     "glLoadIdentity",
+    "glPushMatrix",    "glPopMatrix",    "glRotatef",     "glScalef",         "glTranslatef",
+    "glOrtho",         "gluPerspective", "gluLookAt",     "glBegin",          "glEnd",
+    "glVertex2f",      "glVertex3f",     "glVertex3d",    "glColor3f",        "glColor4f",
+    "glColor4d",       "glColor4fv",     "glTexCoord2f",  "glNormal3f",       "glNewList",
+    "glEndList",       "glCallList",     "glGenLists",    "glDeleteLists",    "glFlush",
     "glFinish",        "glGetError"};
 static_assert(sizeof OpNames / sizeof OpNames[0] == GlCall::OpCount, "a name for each call");
-const int ArgumentCounts[] = {1, 1, 2, 2, 1, 2, 1, 1, 2, 3, 2, 1, 2, 2, 9, 3, 3, 2, 4, 1, 0, 1,
-                              4, 1, 0, 0, 0, 4, 3, 3, 6, 4, 9, 1, 0, 2, 3, 3, 3, 4, 4, 4, 2, 3,
-                              2, 0, 1, 1, 2, 0, 0, 0};
+const int ArgumentCounts[] = {1, 1, 2, 2, 1, 2, 1, 1, 2, 3, 2, 1, 2, 2, 9, 3, 3, 2,
+                              4, 1, 0, 1, 4, 1, 0, 0, 0, 4, 3, 3, 6, 4, 9, 1, 0, 2,
+                              3, 3, 3, 4, 4, 4, 2, 3, 2, 0, 1, 1, 2, 0, 0, 0};
 static_assert(sizeof ArgumentCounts / sizeof ArgumentCounts[0] == GlCall::OpCount,
               "a count for each call");
 
