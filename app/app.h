@@ -5,6 +5,11 @@
 
 #include "shell/shell.h"
 
+// The application's state as at process start, for starting it again in the
+// same process (the tests do, once a case): what Init and ResetParameters do
+// not set themselves. Shutdown first releases what the last Init made.
+void ResetApplicationState();
+
 // Pure pieces of the frame sequence.
 float NextFrameStep(double now, double lastFrameTime); // a step above 0.1 s becomes 0.05 s
 float TitleCaptionAlpha(float nowSeconds);             // 1 at 0 s, 0 at 6 s, fastest at first

@@ -136,3 +136,25 @@ void Shutdown() {
     Stars.Destroy();
     ReleaseTextures();
 }
+
+void ResetApplicationState() {
+    FrameClock = 0;
+    NowSeconds = 0;
+    LastFrameTime = 0;
+    FrameStep = 0;
+    MotionPaused = 0;
+    HelpShown = 0;
+    FadeLevel = 1.0f;
+    MouseOffsetX = MouseOffsetY = 0;
+    MouseDragging = 0;
+    FrameCounter = 0;
+    FramesPerSecond = 30;
+    NextRateSecond = 1.0;
+    LetterboxStep = 0;
+    AppFullScreen = 1;
+    Overlay = TextOverlay();
+    Textures = TextureTable{}; // the next Init fills it from its first entry
+    CurrentPicture = -1;
+    LastPictureChange = 0;
+    WorldAngleX = WorldAngleY = 0;
+}

@@ -6,9 +6,10 @@ AptLockSeconds=600
 
 ensure_packages() {
     local missing=()
+    local status
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$package")
+        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) || status=
+        [ "$status" = "install ok installed" ] || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     local sudo=()
@@ -18,6 +19,28 @@ ensure_packages() {
     "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$AptLockSeconds" update -q || true
     "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$AptLockSeconds" install -y -q \
         --no-install-recommends "${missing[@]}"
+}
+
+# True when the build folder $1, configured, has the target $2. The list is
+# read whole before it is searched: piped into grep -q, which leaves at the
+# first match, cmake would be killed writing the rest, and under pipefail
+# that would count as no such target.
+build_has_target() {
+    local targets
+    targets=$(cmake --build "$1" --target help 2>/dev/null) || return 1
+    grep -qE -- "^(\.\.\. )?$2(:.*)?$" <<<"$targets"
+}
+
+# Replaces the shell with the command (the arguments after the first) run
+# with the shared library $1 preloaded: by its name, its folder first on the
+# library path, since LD_PRELOAD splits its value at spaces and the tree may
+# sit in a folder whose name has one.
+exec_preloaded() {
+    local name folder
+    name=$(basename "$1")
+    folder=$(dirname "$1")
+    shift
+    LD_PRELOAD=$name LD_LIBRARY_PATH="$folder${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" exec "$@"
 }
 
 # True when clang++ links a fuzz target, that is, its fuzzing runtime (libFuzzer) is there.

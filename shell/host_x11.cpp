@@ -16,16 +16,25 @@ Display* HostDisplay = nullptr;
 Window Child = 0; // GLUT's window, inside the host
 unsigned int ChildWidth = 0, ChildHeight = 0;
 int FailedRequests = 0;
+constexpr int ErrorTextSize = 160;
 
 int CountFailure(Display*, XErrorEvent*) {
     FailedRequests++;
     return 0;
 }
 
-// Once inside, an X error means the host, and this window with it, is gone.
+// Once inside, the host's disappearance, and this window's with it, ends the
+// run cleanly; any other X error is a fault, ended with status 1.
 // _exit: exit() would hang in freeglut's clean-up of the broken window.
-int EndWithHost(Display*, XErrorEvent*) {
-    _exit(0);
+int EndWithHost(Display* display, XErrorEvent* error) {
+    bool gone = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+                (error->resourceid == Host || error->resourceid == Child);
+    if (gone) _exit(0);
+    char text[ErrorTextSize] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "ondrel: X error inside window 0x%lx: %s (request %d.%d, resource 0x%lx)\n",
+            Host, text, error->request_code, error->minor_code, error->resourceid);
+    _exit(1);
 }
 
 bool IsRoot(Display* display, Window window) {
@@ -47,6 +56,13 @@ void PrepareHostWindow(uint32_t host) {
 }
 
 void FollowHostWindow() {
+    // Still armed after GLUT made its window: it went past this program's
+    // XCreateWindow (a freeglut bound to Xlib's own), so onto the screen.
+    if (Armed) {
+        fprintf(stderr, "ondrel: cannot draw into window 0x%lx: GLUT made its window elsewhere\n",
+                Host);
+        _exit(1);
+    }
     if (!HostDisplay) return;
     Window root;
     int x, y;

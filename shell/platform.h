@@ -34,6 +34,8 @@ void PauseMicroseconds(uint32_t microseconds);
 // screen itself; a host that does not exist ends the process with status 1 and
 // a line on standard error.
 void PrepareHostWindow(uint32_t host);
-// Once per frame: the window takes the host's size; when the host is gone the
-// process ends at once with status 0.
+// Right after the GLUT window is made, then once per frame: the window takes
+// the host's size. When the host is gone the process ends at once with status
+// 0; a window made outside the host, or any other X error, ends it with status
+// 1 and a line on standard error.
 void FollowHostWindow();

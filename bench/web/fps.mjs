@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
 import { launchBrowser, openPage } from '../../tests/web/browser.mjs';
-import { serve } from '../../tests/web/serve.mjs';
+import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Warmup = 2000;

@@ -131,8 +131,8 @@ TEST(Install, ScreensaverIsARelativeLinkToTheProgramWithItsSettings) {
 
 TEST(Install, DesktopEntryValidates) {
     std::string output;
-    EXPECT_EQ(RunJoined("desktop-file-validate " + Installed +
-                            "/prefix/share/applications/ondrel.desktop",
+    EXPECT_EQ(RunJoined("desktop-file-validate " +
+                            ShellQuoted(Installed + "/prefix/share/applications/ondrel.desktop"),
                         &output),
               0);
     EXPECT_EQ(output, "");
@@ -141,8 +141,8 @@ TEST(Install, DesktopEntryValidates) {
 // -ww: every warning; -z: format only. The packaged page is the same page compressed.
 TEST(Install, ManPageRendersWithoutWarnings) {
     for (const std::string& page :
-         {"cat " + Installed + "/prefix/share/man/man6/ondrel.6",
-          "zcat " + Installed + "/unpacked/usr/share/man/man6/ondrel.6.gz"}) {
+         {"cat " + ShellQuoted(Installed + "/prefix/share/man/man6/ondrel.6"),
+          "zcat " + ShellQuoted(Installed + "/unpacked/usr/share/man/man6/ondrel.6.gz")}) {
         std::string output;
         EXPECT_EQ(RunJoined(page + " | groff -man -ww -z", &output), 0) << page;
         EXPECT_EQ(output, "") << page;
@@ -187,7 +187,7 @@ TEST(Package, ListsTheProgramAndItsFiles) {
     std::string deb = PackageFile();
     ASSERT_FALSE(deb.empty());
     std::string listing;
-    ASSERT_EQ(RunCommand("dpkg-deb -c " + deb, &listing), 0);
+    ASSERT_EQ(RunCommand("dpkg-deb -c " + ShellQuoted(deb), &listing), 0);
     for (const char* file :
          {"./usr/bin/ondrel", "./usr/share/ondrel/font.bmp", "./usr/share/ondrel/morvash128.bmp",
           "./usr/share/ondrel/tiskcolor128.bmp", "./usr/share/applications/ondrel.desktop",
@@ -199,7 +199,9 @@ TEST(Package, ListsTheProgramAndItsFiles) {
 
     std::string fields;
     ASSERT_EQ(
-        RunCommand("dpkg-deb -f " + deb + " Package Version Section Depends Suggests", &fields), 0);
+        RunCommand("dpkg-deb -f " + ShellQuoted(deb) + " Package Version Section Depends Suggests",
+                   &fields),
+        0);
     EXPECT_NE(fields.find("Package: ondrel\n"), std::string::npos) << fields;
     EXPECT_NE(fields.find("Section: graphics\n"), std::string::npos) << fields;
     EXPECT_NE(fields.find("Suggests: xscreensaver\n"), std::string::npos) << fields;

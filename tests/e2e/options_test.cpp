@@ -29,7 +29,7 @@ TEST(Options, AnsweredWithoutADisplay) {
         std::string output;
         // GLUT without a display would end the program with status 1.
         EXPECT_EQ(
-            RunCommand(std::string("env -u DISPLAY ") + ONDREL_BINARY + " " + c.arguments, &output),
+            RunCommand("env -u DISPLAY " + ShellQuoted(ONDREL_BINARY) + " " + c.arguments, &output),
             0)
             << c.arguments;
         EXPECT_EQ(output.rfind(c.start, 0), 0u) << c.arguments << ":\n" << output;
@@ -43,7 +43,7 @@ TEST(Options, AnsweredWithoutADisplay) {
 // "-display" inside "--display") does not pass for the line that should say it.
 TEST(Options, HelpNamesGlutOptionsKeysPictureLookupAndTheScreensaverOptions) {
     std::string output;
-    ASSERT_EQ(RunCommand(std::string(ONDREL_BINARY) + " --help", &output), 0);
+    ASSERT_EQ(RunCommand(ShellQuoted(ONDREL_BINARY) + " --help", &output), 0);
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
@@ -73,7 +73,7 @@ TEST(Options, WriteErrorIsReportedWithAFailingStatus) {
     for (const char* option : {"--version", "--help"}) {
         std::string errors;
         // Standard error into the pipe, standard output to the full device.
-        int status = RunCommand(std::string("{ env -u DISPLAY ") + ONDREL_BINARY + " " + option +
+        int status = RunCommand("{ env -u DISPLAY " + ShellQuoted(ONDREL_BINARY) + " " + option +
                                     " 2>&1 >/dev/full; }",
                                 &errors);
         EXPECT_NE(status, 0) << option;

@@ -44,6 +44,12 @@ void Key(const std::string& keysym) {
     RunCommand("xdotool key " + keysym);
 }
 
+// Standard error and the exit status of a command run on the test X server,
+// its standard output dropped.
+int RunForErrors(const std::string& command, std::string* errors) {
+    return RunCommand("(timeout 60 " + command + " 2>&1 >/dev/null)", errors);
+}
+
 } // namespace
 
 TEST(Embedded, DrawsOnlyInsideTheHostFollowsItsSizeAndEndsOnSigterm) {
@@ -118,7 +124,10 @@ TEST(Embedded, DelayBoundsTheFrameRate) {
     };
     const int delay = 50000; // at most 20 frames a second
     const double seconds = 3;
-    Program program(true, {"env", "LD_PRELOAD=" ONDREL_FRAME_PROBE, "ONDREL_PROBE=" + probe},
+    std::vector<std::string> wrapper = PreloadVariables(ONDREL_FRAME_PROBE);
+    wrapper.insert(wrapper.begin(), "env");
+    wrapper.push_back("ONDREL_PROBE=" + probe);
+    Program program(true, wrapper,
                     {"--window-id", HexWindowId(host.id()), "--delay", std::to_string(delay)});
     ASSERT_TRUE(WaitUntil([&] { return swaps() > 2; }, 30));
     uint64_t first = swaps();
@@ -128,6 +137,48 @@ TEST(Embedded, DelayBoundsTheFrameRate) {
     double bound = seconds * 1e6 / delay;
     EXPECT_LE(frames, bound + 2);
     EXPECT_GE(frames, bound / 4) << "a small window on the software renderer draws faster";
+#endif
+}
+
+// A freeglut that goes past the program's XCreateWindow makes its window on
+// the screen: the program says so and ends, rather than draw full screen.
+TEST(Embedded, AWindowMadeOutsideTheHostEndsWithStatusOne) {
+    HostWindow host(HostX, HostY, HostWidth, HostHeight);
+    ASSERT_TRUE(host.Ready());
+    std::string errors;
+    int status = RunForErrors(
+        ShellQuoted(ONDREL_UNHOOKED) + " --window-id " + HexWindowId(host.id()), &errors);
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("ondrel: cannot draw into window"), std::string::npos) << errors;
+    EXPECT_EQ(host.Child(), 0u);
+}
+
+// Only the host's disappearance is a clean end inside it; any other X error
+// is a fault, told on standard error with status 1.
+TEST(Embedded, AnXErrorThatIsNotTheHostsEndIsAFault) {
+#ifdef ONDREL_SANITIZED
+    GTEST_SKIP() << "the X fault is preloaded only without the sanitizers";
+#else
+    const struct {
+        const char* fault;
+        const char* says;
+    } cases[] = {{"pixmap", "BadPixmap"}, {"window", "BadWindow"}};
+    for (const auto& c : cases) {
+        HostWindow host(HostX, HostY, HostWidth, HostHeight);
+        ASSERT_TRUE(host.Ready());
+        std::string errors;
+        std::string preload;
+        for (const std::string& variable : PreloadVariables(ONDREL_X_FAULT))
+            preload += ShellQuoted(variable) + " ";
+        int status =
+            RunForErrors("env " + preload + "ONDREL_X_FAULT=" + c.fault + " " +
+                             ShellQuoted(ONDREL_BINARY) + " --window-id " + HexWindowId(host.id()),
+                         &errors);
+        EXPECT_EQ(status, 1) << c.fault << ": " << errors;
+        EXPECT_NE(errors.find("ondrel: X error"), std::string::npos) << c.fault << ": " << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << c.fault << ": " << errors;
+    }
 #endif
 }
 
@@ -161,7 +212,7 @@ TEST(SaverOptions, WrongValuesGetOneLineAndStatusOne) {
     for (const Case& c : cases) {
         std::string output;
         int status =
-            RunCommand("(XSCREENSAVER_WINDOW=nowhere timeout 60 " + std::string(ONDREL_BINARY) +
+            RunCommand("(XSCREENSAVER_WINDOW=nowhere timeout 60 " + ShellQuoted(ONDREL_BINARY) +
                            " " + c.arguments + " 2>&1 >/dev/null)",
                        &output);
         EXPECT_EQ(status, 1) << c.arguments;

@@ -11,6 +11,7 @@
 #include <GL/freeglut.h>
 
 #include "animation/animation.h"
+#include "app/app.h"
 #include "controls/controls.h"
 #include "overlay/overlay.h"
 #include "resources/resources.h"
@@ -35,22 +36,6 @@ bool WaitForSize(int width, int height) {
     return false;
 }
 
-// The application state as at process start (Init sets the rest).
-void ResetApplicationState() {
-    FrameClock = 0;
-    NowSeconds = 0;
-    LastFrameTime = 0;
-    FrameCounter = 0;
-    FramesPerSecond = 30;
-    NextRateSecond = 1.0;
-    HelpShown = 0;
-    MotionPaused = 0;
-    MouseDragging = 0;
-    LetterboxStep = 0;
-    AppFullScreen = 1;
-    Overlay.messageExpiry = 0.0;
-}
-
 void FrameAt(uint32_t milliseconds) {
     FrameClock = milliseconds;
     DrawFrame();
@@ -71,9 +56,6 @@ bool Render(const FrameState& state, bool starless, const char* pictures, const 
     if (chdir(state.withPictures ? pictures : empty) != 0) return false;
     // The last state's star list and textures go, as at the program's exit.
     Shutdown();
-    Textures.count = 0;
-    CurrentPicture = -1;
-    LastPictureChange = 0;
     ResetApplicationState();
     if (!Init()) return false;
     glutLeaveFullScreen();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring> // memcmp
+#include <vector>
 #include <filesystem>
 #include <unistd.h>
 
@@ -58,6 +60,39 @@ TEST_F(GLTest, ProgramFixtureLeavesNoFolderChangeAndNoGLObjects) {
     for (GLuint name : textures)
         EXPECT_EQ(glIsTexture(name), GL_FALSE) << name;
     EXPECT_EQ(glIsList(GLuint(list)), GL_FALSE);
+}
+
+// The fixture again: each run starts as the program starts, whatever the
+// run before it left, so a frame at the same clock is the same frame. The
+// first run leaves the help page on and a drag held; with the state left
+// over, the second run's frame would show both.
+TEST_F(GLTest, ProgramFixtureStartsEachRunAsTheProgramStarts) {
+    struct OneRun : ProgramTest {
+        void TestBody() override {}
+        using ProgramTest::SetUp;
+        using ProgramTest::TearDown;
+    };
+    auto frameOfARun = [](bool leaveMess) {
+        OneRun run;
+        run.SetUp();
+        FrameClock = 500;
+        EXPECT_TRUE(DrawFrame());
+        std::vector<Rgba> frame = ReadPixels(0, 0, 640, 480);
+        if (leaveMess) {
+            OnKeyboard('?', 0, 0);
+            OnMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 100);
+            OnMotion(300, 200);
+            FrameClock = 900;
+            EXPECT_TRUE(DrawFrame());
+        }
+        run.TearDown();
+        return frame;
+    };
+    std::vector<Rgba> first = frameOfARun(true), second = frameOfARun(false);
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); i++)
+        differing += memcmp(&first[i], &second[i], sizeof(Rgba)) != 0;
+    EXPECT_EQ(differing, 0u) << "of " << first.size() << " pixels";
 }
 
 // Init's fixed state, which the drawing relies on later.

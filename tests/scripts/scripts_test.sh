@@ -89,6 +89,22 @@ setup "libclang-rt-dev libclang-rt-14-dev" "libclang-rt-dev libclang-rt-14-dev"
 check "no fuzzing runtime to be had: ensure_fuzzer fails, quietly" \
     bash -c "cd '$work/repo' && source scripts/lib.sh && ! ensure_fuzzer && [ -z \"\$(ensure_fuzzer 2>&1)\" ]"
 
+# ---- Pipelines under pipefail
+# A target listed first in a long help list, as make prints it: a reader that
+# leaves at the first match kills cmake writing the rest, and under pipefail
+# that reads as no such target (scripts/web then built a second native tree,
+# scripts/soak reconfigured the test tree).
+mkdir -p "$work/long-help"
+printf '#!/usr/bin/env bash\necho "... frame_probe"\nseq 100000 | sed "s/^/... target_/"\n' \
+    >"$work/long-help/cmake"
+chmod +x "$work/long-help/cmake"
+check "a target listed early in a long list is found under pipefail" \
+    bash -c "set -euo pipefail; PATH='$work/long-help':\$PATH; cd '$work/repo'; source scripts/lib.sh
+             build_has_target build-x frame_probe && ! build_has_target build-x frame_render_fixed &&
+             ! build_has_target build-x target_"
+check "no script pipes into a reader that leaves early (grep -q, head)" \
+    bash -c "! grep -nE '\\| *(grep +-[a-zA-Z]*[qlm]|head)( |$)' '$source_root'/scripts/*"
+
 # ---- scripts/test and scripts/run
 setup "libclang-rt-dev" ""
 output=$("$work/repo/scripts/test" 2>&1) && status=0 || status=$?

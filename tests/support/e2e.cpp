@@ -37,6 +37,21 @@ std::string MakeTempFolder(const std::string& prefix) {
     return pattern;
 }
 
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<std::string> PreloadVariables(const std::string& library) {
+    fs::path path(library);
+    const char* more = getenv("LD_LIBRARY_PATH");
+    return {"LD_PRELOAD=" + path.filename().string(),
+            "LD_LIBRARY_PATH=" + path.parent_path().string() +
+                (more ? std::string(":") + more : "")};
+}
+
 int RunCommand(const std::string& command, std::string* output) {
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     if (!pipe) return -1;

@@ -48,6 +48,12 @@ std::string MakeTempFolder(const std::string& prefix);
 
 // Runs a shell command, returns its exit status and (optionally) its output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+// A word for that command that stands for `text` exactly: a path with spaces,
+// quotes or letters beyond ASCII (the tree may be checked out anywhere).
+std::string ShellQuoted(const std::string& text);
+// The environment that preloads a shared library into a program (for env):
+// by its name, its folder on the library path, as LD_PRELOAD splits at spaces.
+std::vector<std::string> PreloadVariables(const std::string& library);
 
 // The whole screen of an X display (DISPLAY's when none is named), read with
 // xwd; an empty Screen when it cannot be read.

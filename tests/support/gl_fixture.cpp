@@ -6,6 +6,7 @@
 #include <unistd.h> // chdir
 #include <GL/freeglut.h>
 
+#include "app/app.h"
 #include "controls/controls.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
@@ -108,12 +109,7 @@ void ProgramTest::SetUp() {
         folder_.Write(name, ReadFileBytes(std::string(ONDREL_ASSETS) + "/" + name));
     startFolder_ = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-    FrameClock = 0;
-    NowSeconds = 0;
-    LastFrameTime = 0;
-    FrameCounter = 0;
-    FramesPerSecond = 30;
-    NextRateSecond = 1.0;
+    ResetApplicationState();
     ASSERT_TRUE(Init());
     glutLeaveFullScreen();
     ASSERT_TRUE(ResizeTestWindow(640, 480));
@@ -121,7 +117,7 @@ void ProgramTest::SetUp() {
 
 void ProgramTest::TearDown() {
     Shutdown();
-    Textures = TextureTable{}; // the next Init fills it from its first entry
+    Textures = TextureTable{}; // no test finds the released names
     if (!startFolder_.empty()) {
         EXPECT_EQ(chdir(startFolder_.c_str()), 0);
     }

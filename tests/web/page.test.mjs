@@ -18,7 +18,7 @@ import {
   readFrameStates, readPpm, starMask, TopLine,
 } from './pictures.mjs';
 import { drawAt, Event, frameOfState, framesDrawn, openTestPage, sleep, takeEvents } from './page.mjs';
-import { serve } from './serve.mjs';
+import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Site = process.env.ONDREL_SITE || join(Root, 'build-web/site');

@@ -1,4 +1,4 @@
-import { serve } from './serve.mjs';
+import { serve } from '../../web/serve.mjs';
 import { launchBrowser } from './browser.mjs';
 const { server, url } = await serve('../../build-web/site');
 const lim = await serve('../../bench/web');

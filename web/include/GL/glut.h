@@ -1,7 +1,7 @@
 /* The GLUT subset Ondrel calls, for the page: written from the program's own
-   calls and implemented by shell/platform_web.cpp over the browser's events
-   and a WebGL 1 canvas. Only the web build puts this folder on the include
-   path; the desktop build uses the system's freeglut. */
+   calls and implemented by web/glut.cpp over the browser's events and a
+   WebGL 1 canvas. Only the web build puts this folder on the program's
+   include path; the desktop build uses the system's freeglut. */
 #ifndef ONDREL_WEB_GLUT_H
 #define ONDREL_WEB_GLUT_H
 

@@ -1,0 +1,158 @@
+// The page's GLUT's pure parts, natively: the codes it gives for DOM keys are
+// checked against the system's freeglut, the GLUT the desktop program has.
+#include <climits>
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include "web/conversions.h"
+#include "web/timers.h"
+
+namespace {
+
+constexpr int Left = 0, Right = 2; // KeyboardEvent.location
+
+struct KeyCase {
+    const char* key;
+    int location;
+    bool control;
+    KeyKind kind;
+    int code;
+};
+
+const KeyCase KeyCases[] = {
+    {"a", Left, false, KeyKind::Ascii, 'a'},
+    {"(", Left, false, KeyKind::Ascii, '('},         // Shift+9: the character, not the key
+    {"\xC3\xA9", Left, false, KeyKind::Ascii, 0xE9}, // é, Latin-1
+    {"\xC3\xBF", Left, false, KeyKind::Ascii, 0xFF}, // ÿ, the last of Latin-1
+    {"\xC4\x80", Left, false, KeyKind::None, 0},     // Ā: beyond Latin-1
+    {"\xE2\x82\xAC", Left, false, KeyKind::None, 0}, // €
+    {"a", Left, true, KeyKind::Ascii, 1},
+    {"Z", Left, true, KeyKind::Ascii, 26},
+    {"@", Left, true, KeyKind::Ascii, 0},
+    {"_", Left, true, KeyKind::Ascii, 31},
+    {"?", Left, true, KeyKind::Ascii, 127},
+    {"1", Left, true, KeyKind::Ascii, '1'}, // no control character for a digit
+    {"Escape", Left, false, KeyKind::Ascii, 27},
+    {"Enter", Left, false, KeyKind::Ascii, 13},
+    {"Tab", Left, false, KeyKind::Ascii, 9},
+    {"Backspace", Left, false, KeyKind::Ascii, 8},
+    {"Delete", Left, false, KeyKind::Ascii, 127},
+    {"F1", Left, false, KeyKind::Special, GLUT_KEY_F1},
+    {"F9", Left, false, KeyKind::Special, GLUT_KEY_F9},
+    {"F10", Left, false, KeyKind::Special, GLUT_KEY_F10},
+    {"F12", Left, false, KeyKind::Special, GLUT_KEY_F12},
+    {"F13", Left, false, KeyKind::None, 0},
+    {"F0", Left, false, KeyKind::None, 0},
+    {"F1x", Left, false, KeyKind::None, 0},
+    {"ArrowLeft", Left, false, KeyKind::Special, GLUT_KEY_LEFT},
+    {"ArrowUp", Left, false, KeyKind::Special, GLUT_KEY_UP},
+    {"ArrowRight", Left, false, KeyKind::Special, GLUT_KEY_RIGHT},
+    {"ArrowDown", Left, false, KeyKind::Special, GLUT_KEY_DOWN},
+    {"PageUp", Left, false, KeyKind::Special, GLUT_KEY_PAGE_UP},
+    {"PageDown", Left, false, KeyKind::Special, GLUT_KEY_PAGE_DOWN},
+    {"Home", Left, false, KeyKind::Special, GLUT_KEY_HOME},
+    {"End", Left, false, KeyKind::Special, GLUT_KEY_END},
+    {"Insert", Left, false, KeyKind::Special, GLUT_KEY_INSERT},
+    {"NumLock", Left, false, KeyKind::Special, GLUT_KEY_NUM_LOCK},
+    {"Clear", Left, false, KeyKind::Special, GLUT_KEY_BEGIN},
+    {"Shift", Left, false, KeyKind::Special, GLUT_KEY_SHIFT_L},
+    {"Shift", Right, false, KeyKind::Special, GLUT_KEY_SHIFT_R},
+    {"Control", Left, true, KeyKind::Special, GLUT_KEY_CTRL_L},
+    {"Control", Right, true, KeyKind::Special, GLUT_KEY_CTRL_R},
+    {"Alt", Right, false, KeyKind::Special, GLUT_KEY_ALT_R},
+    {"Meta", Left, false, KeyKind::Special, GLUT_KEY_SUPER_L},
+    {"OS", Right, false, KeyKind::Special, GLUT_KEY_SUPER_R},
+    {"ArrowLeft", Right, false, KeyKind::Special, GLUT_KEY_LEFT}, // only modifiers have sides
+    {"CapsLock", Left, false, KeyKind::None, 0},
+    {"Unidentified", Left, false, KeyKind::None, 0},
+    {"", Left, false, KeyKind::None, 0},
+};
+
+} // namespace
+
+TEST(WebGlut, DomKeysAsFreeglutGivesThem) {
+    for (const KeyCase& c : KeyCases) {
+        GlutKey key = GlutKeyOf(c.key, c.location, c.control);
+        EXPECT_EQ(int(key.kind), int(c.kind)) << c.key << " location " << c.location;
+        EXPECT_EQ(key.code, c.code) << c.key;
+    }
+}
+
+TEST(WebGlut, SingleCodePoint) {
+    const struct {
+        const char* text;
+        int point;
+    } cases[] = {
+        {"A", 'A'},
+        {"\xC3\xA9", 0xE9},
+        {"\xE2\x82\xAC", 0x20AC},
+        {"\xF0\x9F\x98\x80", 0x1F600},
+        {"", -1},
+        {"ab", -1},
+        {"\xC3\xA9x", -1},
+        {"\xA9", -1},     // a lone continuation
+        {"\xE2\x82", -1}, // cut short
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SingleCodePoint(c.text), c.point) << c.text;
+}
+
+TEST(WebGlut, BrowserKeepsItsShortcutsOnly) {
+    const GlutKey letter{KeyKind::Ascii, 'f'}, f5{KeyKind::Special, GLUT_KEY_F5},
+        left{KeyKind::Special, GLUT_KEY_LEFT};
+    const struct {
+        GlutKey key;
+        bool control, alt, meta, kept;
+    } cases[] = {
+        {letter, false, false, false, false}, {letter, true, false, false, true},
+        {letter, false, true, false, true},   {letter, false, false, true, true},
+        {f5, false, false, false, true},      {left, false, false, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepsBrowserAction(c.key, c.control, c.alt, c.meta), c.kept)
+            << c.key.code << " " << c.control << c.alt << c.meta;
+}
+
+TEST(WebGlut, CssPixelsAsDevicePixels) {
+    const struct {
+        double offset, cssSize;
+        int backing, pixel;
+    } cases[] = {
+        {0, 400, 800, 0},     {0.4, 400, 800, 0},   {0.5, 400, 800, 1},   {399.9, 400, 800, 799},
+        {-0.1, 400, 800, -1}, {450, 400, 800, 900}, // outside while a button is held
+        {10, 0, 800, 0},      {10, -5, 800, 0},     {100, 300, 300, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackingPixel(c.offset, c.cssSize, c.backing), c.pixel)
+            << c.offset << " of " << c.cssSize << " CSS px on " << c.backing;
+
+    const struct {
+        double pixels;
+        int size;
+    } sizes[] = {{0, 1}, {0.4, 1}, {-3, 1}, {1.5, 2}, {799.5, 800}, {1280.2, 1280}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(AtLeastOne(s.pixels), s.size) << s.pixels;
+}
+
+// The browser's timeout hands its slot back as a number from JavaScript: any
+// int, and an empty or unknown slot gives no callback rather than memory
+// outside the table.
+TEST(WebGlut, TimerSlots) {
+    static int fired = 0;
+    auto fire = [](int value) { fired += value; };
+    for (int slot = 0; slot < TimerSlots; slot++)
+        ASSERT_EQ(PutTimer({fire, slot}), slot);
+    EXPECT_EQ(PutTimer({fire, 0}), -1) << "every slot taken";
+
+    for (int slot : {-1, TimerSlots, TimerSlots + 1, INT_MAX, INT_MIN, -TimerSlots})
+        EXPECT_EQ(TakeTimer(slot).callback, nullptr) << slot;
+
+    GlutTimer taken = TakeTimer(5);
+    ASSERT_EQ(taken.callback, +fire);
+    EXPECT_EQ(taken.value, 5);
+    EXPECT_EQ(TakeTimer(5).callback, nullptr) << "taken once";
+    EXPECT_EQ(PutTimer({fire, 7}), 5) << "the freed slot is used again";
+    for (int slot = 0; slot < TimerSlots; slot++)
+        TakeTimer(slot).callback(1);
+    EXPECT_EQ(fired, TimerSlots);
+}

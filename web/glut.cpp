@@ -1,0 +1,417 @@
+// The page's GLUT: the subset the program calls (include/GL/glut.h and
+// freeglut.h), over html5.h's events and a WebGL 1 canvas that the GL layer
+// draws on. Keys and the mouse reach the program as freeglut on X gives them.
+// The test entry (test_entry.cpp) draws frames only when asked.
+#include <cstdio>       // fprintf
+#include <cstdlib>      // atexit, exit
+#include <emscripten.h> // EM_JS, EMSCRIPTEN_KEEPALIVE, emscripten_get_now
+#include <emscripten/html5.h>
+#include <GL/freeglut.h> // this folder's include/GL
+
+#include "web/conversions.h"
+#include "web/test_entry.h"
+#include "web/timers.h"
+#include "web/web.h"
+
+// ---- The page's side, in JavaScript -----------------------------------------
+
+namespace {
+
+// The canvas fills the page, or is a window of the given CSS size in its middle.
+EM_JS(void, LayOutCanvas, (int windowed, double width, double height), {
+    var canvas = document.getElementById('canvas');
+    canvas.classList.toggle('windowed', windowed != 0);
+    canvas.style.width = windowed ? width + "px" : "";
+    canvas.style.height = windowed ? height + "px" : "";
+});
+
+EM_JS(void, CanvasRect, (double* rect), {
+    var box = document.getElementById('canvas').getBoundingClientRect();
+    HEAPF64[(rect >> 3) + 0] = box.left;
+    HEAPF64[(rect >> 3) + 1] = box.top;
+    HEAPF64[(rect >> 3) + 2] = box.width;
+    HEAPF64[(rect >> 3) + 3] = box.height;
+});
+
+EM_JS(void, SetCanvasCursor, (int none),
+      { document.getElementById('canvas').style.cursor = none ? 'none' : ""; });
+
+// A browser goes full screen only during a gesture; a refusal is no error here.
+EM_JS(void, EnterBrowserFullScreen, (), {
+    var page = document.documentElement;
+    if (document.fullscreenElement || document.webkitFullscreenElement) return;
+    var request = page.requestFullscreen || page.webkitRequestFullscreen;
+    if (!request) return;
+    var answer = request.call(page);
+    if (answer && answer.catch) answer.catch(function(){});
+});
+
+EM_JS(void, LeaveBrowserFullScreen, (), {
+    if (!(document.fullscreenElement || document.webkitFullscreenElement)) return;
+    var leave = document.exitFullscreen || document.webkitExitFullscreen;
+    var answer = leave.call(document);
+    if (answer && answer.catch) answer.catch(function(){});
+});
+
+// Each animation frame runs one turn of the loop until the program exits;
+// exit() unwinds as an ExitStatus, which ends the frames quietly.
+EM_JS(void, StartAnimationFrames, (), {
+    function turn() {
+        var more;
+        try {
+            more = _ondrel_web_frame();
+        } catch (e) {
+            if (e instanceof ExitStatus || e == 'unwind') return;
+            throw e;
+        }
+        if (more) requestAnimationFrame(turn);
+    }
+    requestAnimationFrame(turn);
+});
+
+// Plain timeouts: they hold nothing alive, so exit() ends the page at once.
+EM_JS(void, StartTimeout, (unsigned int milliseconds, int slot), {
+    setTimeout(
+        function() {
+            try {
+                _ondrel_web_timer(slot);
+            } catch (e) {
+                if (e instanceof ExitStatus || e == 'unwind') return;
+                throw e;
+            }
+        },
+        milliseconds);
+});
+
+} // namespace
+
+// ---- GLUT -------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* Canvas = "#canvas";
+constexpr int WheelUpButton = 3, WheelDownButton = 4;
+
+struct Callbacks {
+    void (*reshape)(int, int);
+    void (*display)();
+    void (*idle)();
+    void (*keyboard)(unsigned char, int, int);
+    void (*special)(int, int, int);
+    void (*mouse)(int, int, int, int);
+    void (*motion)(int, int);
+};
+Callbacks Glut = {};
+
+unsigned int DisplayMode = GLUT_RGBA;
+int InitialWidth = 300, InitialHeight = 300; // GLUT's default window
+double StartMs = 0;
+
+// The window: the canvas fills the page (full screen as the program sees it,
+// the browser's own full screen included), or is a window of a set size.
+bool Windowed = false;
+int WindowedWidth = 0, WindowedHeight = 0;
+int Width = 0, Height = 0;                   // the backing store, in device pixels
+int ReportedWidth = -1, ReportedHeight = -1; // as the reshape callback last had it
+bool SizeStale = true;
+
+bool RedisplayPosted = false;
+bool Stopped = false; // the program has exited
+int InputDepth = 0;   // inside a key or mouse handler: a gesture, for full screen
+int ButtonsDown = 0;  // bit per GLUT button
+int PointerX = 0, PointerY = 0;
+
+void MeasureCanvas() {
+    double ratio = emscripten_get_device_pixel_ratio();
+    if (Windowed) {
+        Width = WindowedWidth;
+        Height = WindowedHeight;
+        LayOutCanvas(1, Width / ratio, Height / ratio);
+    } else {
+        LayOutCanvas(0, 0, 0);
+        double cssWidth = 0, cssHeight = 0;
+        emscripten_get_element_css_size(Canvas, &cssWidth, &cssHeight);
+        Width = AtLeastOne(cssWidth * ratio);
+        Height = AtLeastOne(cssHeight * ratio);
+    }
+    int backingWidth = 0, backingHeight = 0;
+    emscripten_get_canvas_element_size(Canvas, &backingWidth, &backingHeight);
+    if (backingWidth != Width || backingHeight != Height)
+        emscripten_set_canvas_element_size(Canvas, Width, Height);
+    SizeStale = false;
+}
+
+// Before any frame: the size the page gave the canvas reaches the program.
+void DeliverReshape() {
+    if (SizeStale) MeasureCanvas();
+    if (Width == ReportedWidth && Height == ReportedHeight) return;
+    ReportedWidth = Width;
+    ReportedHeight = Height;
+    RecordForTests(ReshapeEvent, Width, Height);
+    if (Glut.reshape) Glut.reshape(Width, Height);
+    RedisplayPosted = true;
+}
+
+void Display() {
+    if (!Glut.display) return;
+    double start = emscripten_get_now();
+    Glut.display();
+    CountFrameDrawn(emscripten_get_now() - start);
+}
+
+void PointerAt(const EmscriptenMouseEvent* event) {
+    double rect[4];
+    CanvasRect(rect);
+    PointerX = BackingPixel(event->clientX - rect[0], rect[2], Width);
+    PointerY = BackingPixel(event->clientY - rect[1], rect[3], Height);
+}
+
+EM_BOOL OnDomKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    if (Stopped) return EM_FALSE;
+    GlutKey key = GlutKeyOf(event->key, int(event->location), event->ctrlKey);
+    if (key.kind == KeyKind::None) return EM_FALSE;
+    InputDepth++;
+    if (key.kind == KeyKind::Ascii) {
+        RecordForTests(KeyboardEvent, key.code, PointerX, PointerY);
+        if (Glut.keyboard) Glut.keyboard(static_cast<unsigned char>(key.code), PointerX, PointerY);
+    } else {
+        RecordForTests(SpecialEvent, key.code, PointerX, PointerY);
+        if (Glut.special) Glut.special(key.code, PointerX, PointerY);
+    }
+    InputDepth--;
+    return KeepsBrowserAction(key, event->ctrlKey, event->altKey, event->metaKey) ? EM_FALSE
+                                                                                  : EM_TRUE;
+}
+
+void DeliverButton(int button, int state) {
+    InputDepth++;
+    RecordForTests(MouseEvent, button, state, PointerX, PointerY);
+    if (Glut.mouse) Glut.mouse(button, state, PointerX, PointerY);
+    InputDepth--;
+}
+
+// Presses count on the canvas; releases and moves anywhere, while a button is
+// held, as X's implicit grab gives them to the window that had the press.
+EM_BOOL OnDomMouseDown(int, const EmscriptenMouseEvent* event, void*) {
+    if (Stopped || event->button > GLUT_RIGHT_BUTTON) return EM_FALSE;
+    PointerAt(event);
+    ButtonsDown |= 1 << event->button;
+    DeliverButton(event->button, GLUT_DOWN);
+    return EM_TRUE;
+}
+
+EM_BOOL OnDomMouseUp(int, const EmscriptenMouseEvent* event, void*) {
+    if (Stopped || !(ButtonsDown & (1 << event->button))) return EM_FALSE;
+    PointerAt(event);
+    ButtonsDown &= ~(1 << event->button);
+    DeliverButton(event->button, GLUT_UP);
+    return EM_TRUE;
+}
+
+EM_BOOL OnDomMouseMove(int, const EmscriptenMouseEvent* event, void*) {
+    if (Stopped) return EM_FALSE;
+    PointerAt(event); // where the pointer is now: motion and keys report it
+    if (ButtonsDown == 0) return EM_FALSE;
+    RecordForTests(MotionEvent, PointerX, PointerY);
+    if (Glut.motion) Glut.motion(PointerX, PointerY);
+    return EM_TRUE;
+}
+
+EM_BOOL OnDomWheel(int, const EmscriptenWheelEvent* event, void*) {
+    if (Stopped || event->deltaY == 0) return EM_FALSE;
+    PointerAt(&event->mouse);
+    int button = event->deltaY < 0 ? WheelUpButton : WheelDownButton;
+    DeliverButton(button, GLUT_DOWN);
+    DeliverButton(button, GLUT_UP);
+    return EM_TRUE;
+}
+
+EM_BOOL OnDomResize(int, const EmscriptenUiEvent*, void*) {
+    SizeStale = true;
+    return EM_FALSE;
+}
+
+EM_BOOL OnDomFullScreenChange(int, const EmscriptenFullscreenChangeEvent*, void*) {
+    SizeStale = true;
+    return EM_FALSE;
+}
+
+// At exit: nothing more reaches the program, and the frames end.
+void StopGlut() {
+    Stopped = true;
+    emscripten_html5_remove_all_event_listeners();
+}
+
+} // namespace
+
+// One turn of the loop, each animation frame: the size, then the frame the
+// idle callback asked for. The test entry draws only when asked.
+extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_frame() {
+    if (Stopped) return 0;
+    DeliverReshape();
+    if (PageTestEntry()) return 1;
+    if (RedisplayPosted) {
+        RedisplayPosted = false;
+        Display();
+    }
+    if (Glut.idle) Glut.idle();
+    return Stopped ? 0 : 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_timer(int slot) {
+    GlutTimer timer = TakeTimer(slot);
+    if (!Stopped && timer.callback) timer.callback(timer.value);
+}
+
+// The test entry's frame, at once.
+void DrawFrameNow() {
+    if (Stopped) return;
+    DeliverReshape();
+    Display();
+}
+
+void glutInit(int*, char**) {
+    StartMs = emscripten_get_now();
+    atexit(StopGlut);
+}
+
+void glutInitDisplayMode(unsigned int mode) {
+    DisplayMode = mode;
+}
+
+void glutInitWindowSize(int width, int height) {
+    InitialWidth = width;
+    InitialHeight = height;
+}
+
+// The page places the canvas.
+void glutInitWindowPosition(int, int) {}
+
+int glutCreateWindow(const char* title) {
+    emscripten_set_window_title(title);
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = (DisplayMode & GLUT_ALPHA) != 0;
+    attributes.depth = (DisplayMode & GLUT_DEPTH) != 0;
+    attributes.stencil = (DisplayMode & GLUT_STENCIL) != 0;
+    attributes.antialias = (DisplayMode & GLUT_MULTISAMPLE) != 0;
+    // What a frame leaves stays for the next, as Hyperspace's trails need.
+    attributes.preserveDrawingBuffer = EM_TRUE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(Canvas, &attributes);
+    if (context <= 0 ||
+        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        fprintf(stderr, "This browser gives the page no WebGL.\n");
+        exit(1);
+    }
+    glutReshapeWindow(InitialWidth, InitialHeight);
+
+    const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnDomKeyDown);
+    emscripten_set_mousedown_callback(Canvas, nullptr, EM_TRUE, OnDomMouseDown);
+    emscripten_set_mouseup_callback(window, nullptr, EM_TRUE, OnDomMouseUp);
+    emscripten_set_mousemove_callback(window, nullptr, EM_TRUE, OnDomMouseMove);
+    emscripten_set_wheel_callback(Canvas, nullptr, EM_TRUE, OnDomWheel);
+    emscripten_set_resize_callback(window, nullptr, EM_FALSE, OnDomResize);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                             OnDomFullScreenChange);
+    RedisplayPosted = true;
+    return 1;
+}
+
+void glutReshapeFunc(void (*callback)(int, int)) {
+    Glut.reshape = callback;
+}
+
+void glutDisplayFunc(void (*callback)()) {
+    Glut.display = callback;
+}
+
+void glutIdleFunc(void (*callback)()) {
+    Glut.idle = callback;
+}
+
+void glutKeyboardFunc(void (*callback)(unsigned char, int, int)) {
+    Glut.keyboard = callback;
+}
+
+void glutSpecialFunc(void (*callback)(int, int, int)) {
+    Glut.special = callback;
+}
+
+void glutMouseFunc(void (*callback)(int, int, int, int)) {
+    Glut.mouse = callback;
+}
+
+void glutMotionFunc(void (*callback)(int, int)) {
+    Glut.motion = callback;
+}
+
+void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value) {
+    int slot = PutTimer({callback, value});
+    if (slot >= 0) {
+        StartTimeout(milliseconds, slot);
+        return;
+    }
+    fprintf(stderr, "glutTimerFunc: more than %d timers waiting; this one is dropped\n",
+            TimerSlots);
+}
+
+void glutMainLoop() {
+    StartAnimationFrames();
+    // Back to the browser, which calls the loop from now on; main never returns.
+    emscripten_unwind_to_js_event_loop();
+}
+
+void glutPostRedisplay() {
+    RedisplayPosted = true;
+}
+
+// The browser shows the canvas when the frame's task ends.
+void glutSwapBuffers() {}
+
+// The canvas fills the page; and during a key or mouse press, a gesture, the
+// browser goes full screen too. At start-up, without a gesture, it only fills the page.
+void glutFullScreen() {
+    Windowed = false;
+    SizeStale = true;
+    MeasureCanvas();
+    if (InputDepth > 0) EnterBrowserFullScreen();
+}
+
+// A window of that many device pixels in the middle of the page, out of the
+// browser's full screen.
+void glutReshapeWindow(int width, int height) {
+    Windowed = true;
+    WindowedWidth = width < 1 ? 1 : width;
+    WindowedHeight = height < 1 ? 1 : height;
+    LeaveBrowserFullScreen();
+    MeasureCanvas();
+}
+
+void glutSetCursor(int cursor) {
+    SetCanvasCursor(cursor == GLUT_CURSOR_NONE);
+}
+
+int glutGet(GLenum what) {
+    switch (what) {
+    case GLUT_WINDOW_WIDTH:
+        return Width;
+    case GLUT_WINDOW_HEIGHT:
+        return Height;
+    case GLUT_FULL_SCREEN:
+        return Windowed ? 0 : 1;
+    case GLUT_ELAPSED_TIME:
+        return int(emscripten_get_now() - StartMs);
+    case GLUT_SCREEN_WIDTH:
+    case GLUT_SCREEN_HEIGHT: {
+        int width = 0, height = 0;
+        emscripten_get_screen_size(&width, &height);
+        double ratio = emscripten_get_device_pixel_ratio();
+        return AtLeastOne((what == GLUT_SCREEN_WIDTH ? width : height) * ratio);
+    }
+    default:
+        return 0;
+    }
+}
