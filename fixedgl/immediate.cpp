@@ -53,10 +53,10 @@ void AppendPrimitive(std::vector<uint16_t>& out, GLenum mode, GLenum polygonMode
         out.insert(out.end(), {first, uint16_t(first + 1), last});
         return;
     }
-    // A quad as two triangles sharing the diagonal from its second corner to
-    // its last, as Mesa splits it.
+    // A quad as two triangles sharing the diagonal from its first corner to
+    // its third, as Mesa splits it: colours across it blend the same way.
     out.insert(out.end(),
-               {first, uint16_t(first + 1), last, uint16_t(first + 1), uint16_t(first + 2), last});
+               {first, uint16_t(first + 1), uint16_t(first + 2), first, uint16_t(first + 2), last});
 }
 
 // GL 1.1 colours a flat-shaded primitive with its last vertex's colour.

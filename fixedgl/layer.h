@@ -225,8 +225,8 @@ struct State {
     GLint uAlphaPass = -1, uAlphaRef = -1, uSampler = -1;
     GLint maxTextureSize = 0;
 
-    // Errors of the layer's own, one flag per code as GL keeps them.
-    uint32_t errorFlags = 0;
+    // The first error of the layer's own since glGetError last read one.
+    GLenum error = GL_NO_ERROR;
 
     // Matrices.
     Matrix modelview[MatrixStackDepth];
@@ -252,8 +252,8 @@ struct State {
     int listDepth = 0; // glCallList nesting
     std::unordered_map<GLuint, DisplayList> lists;
 
-    // Client pixel storage.
-    GLint unpackAlignment = 4, packAlignment = 4;
+    // The rows of the client's images.
+    GLint unpackAlignment = 4;
 
     std::unordered_map<GLuint, TextureInfo> textures;
 

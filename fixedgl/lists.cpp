@@ -60,8 +60,8 @@ Geometry MakeGeometry(DisplayList& list, const std::vector<Command>& commands, s
             ownTexCoord = g.setsTexCoord = true;
             break;
         default: { // Op::Vertex
-            list.vertices.push_back({c.f[0], c.f[1], c.f[2], color[0], color[1], color[2],
-                                     color[3], texCoord[0], texCoord[1], ownColor ? 1.0f : 0.0f,
+            list.vertices.push_back({c.f[0], c.f[1], c.f[2], color[0], color[1], color[2], color[3],
+                                     texCoord[0], texCoord[1], ownColor ? 1.0f : 0.0f,
                                      ownTexCoord ? 1.0f : 0.0f});
             size_t size = PrimitiveSize(mode);
             if (++count % size != 0) break;
@@ -197,7 +197,7 @@ void DrawGeometry(DisplayList& list, Geometry& g) {
     for (const Segment& s : g.segments) {
         if (s.count == 0) continue;
         GLenum mode = s.mode == GL_TRIANGLES ? polygonMode : GL_FILL;
-        Kind kind = s.mode == GL_POINTS ? Kind::Points
+        Kind kind = s.mode == GL_POINTS  ? Kind::Points
                     : s.mode == GL_LINES ? Kind::Lines
                                          : KindOf(GL_TRIANGLES, mode);
         if (s.mode != GL_TRIANGLES || mode == GL_POINT) {
@@ -372,10 +372,9 @@ GLuint FixedGlGenLists(GLsizei range) {
 }
 
 void FixedGlNewList(GLuint list, GLenum mode) {
-    if (S.inBegin) return SetError(GL_INVALID_OPERATION);
+    if (S.inBegin || Compiling()) return SetError(GL_INVALID_OPERATION);
     if (list == 0) return SetError(GL_INVALID_VALUE);
     if (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE) return SetError(GL_INVALID_ENUM);
-    if (Compiling()) return SetError(GL_INVALID_OPERATION);
     S.compiling.name = list;
     S.compiling.mode = mode;
     S.compiling.list = DisplayList();

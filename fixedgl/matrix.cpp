@@ -208,7 +208,11 @@ void FixedGlOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, 
     Matrix m = degenerate ? Identity() : OrthoMatrix(left, right, bottom, top, zNear, zFar);
     if (Compiling()) {
         S.compiling.list.matrices.push_back(m);
-        if (Compile({Op::Ortho, {degenerate, 0}, {}, {}, uint32_t(S.compiling.list.matrices.size() - 1)}))
+        if (Compile({Op::Ortho,
+                     {degenerate, 0},
+                     {},
+                     {},
+                     uint32_t(S.compiling.list.matrices.size() - 1)}))
             return;
     }
     if (degenerate) return SetError(S.inBegin ? GL_INVALID_OPERATION : GL_INVALID_VALUE);

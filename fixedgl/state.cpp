@@ -143,9 +143,9 @@ State::State() {
                 true};
 }
 
+// GL 1.1's one flag and code: the first error stays until glGetError reads it.
 void SetError(GLenum code) {
-    if (code >= GL_INVALID_ENUM && code <= GL_INVALID_FRAMEBUFFER_OPERATION)
-        S.errorFlags |= 1u << (code - GL_INVALID_ENUM);
+    if (S.error == GL_NO_ERROR) S.error = code;
 }
 
 void DoSetCap(GLenum cap, bool on) {
@@ -458,11 +458,13 @@ void FixedGlPixelStorei(GLenum pname, GLint param) {
         return SetError(GL_INVALID_ENUM); // the rows' other layouts are not read
     if (param != 1 && param != 2 && param != 4 && param != 8) return SetError(GL_INVALID_VALUE);
     // Images reach the real API repacked; only reading back uses the real alignment.
-    (pname == GL_UNPACK_ALIGNMENT ? S.unpackAlignment : S.packAlignment) = param;
-    if (pname == GL_PACK_ALIGNMENT) glPixelStorei(pname, param);
+    if (pname == GL_UNPACK_ALIGNMENT)
+        S.unpackAlignment = param;
+    else
+        glPixelStorei(pname, param);
 }
 
-// The layer's own errors first, then the real API's. The batch is drawn
+// The layer's own error first, then the real API's. The batch is drawn
 // first: its errors belong to calls made before this one. Between glBegin
 // and glEnd the call is itself an error, kept for later, and returns none.
 GLenum FixedGlGetError() {
@@ -471,14 +473,9 @@ GLenum FixedGlGetError() {
         return GL_NO_ERROR;
     }
     Flush();
-    for (GLenum code = GL_INVALID_ENUM; code <= GL_INVALID_FRAMEBUFFER_OPERATION; code++) {
-        uint32_t bit = 1u << (code - GL_INVALID_ENUM);
-        if (S.errorFlags & bit) {
-            S.errorFlags &= ~bit;
-            return code;
-        }
-    }
-    return PlatformError();
+    GLenum code = S.error;
+    S.error = GL_NO_ERROR;
+    return code != GL_NO_ERROR ? code : PlatformError();
 }
 
 const GLubyte* FixedGluErrorString(GLenum error) {

@@ -2,6 +2,8 @@
 // An image is unpacked as GL 1.1 unpacks it (the client's row alignment, its
 // format widened to RGBA and narrowed to the internal base format) and sent
 // to OpenGL ES 2.0 in that base format, which the shader's environment reads.
+#include <initializer_list>
+
 #include "fixedgl/layer.h"
 
 namespace fixedgl {
@@ -116,10 +118,14 @@ bool Outside() {
     return false;
 }
 
-// A float parameter that names an enum: only an exact value does.
+// A float parameter that names an enum, taken as the integer it truncates
+// to (as Mesa takes it), once it is known to fit one.
 bool AsEnum(float param, std::initializer_list<GLenum> names, GLenum& out) {
+    const float Largest = 65536.0f; // past every name the layer takes
+    if (!(param >= 0 && param < Largest)) return false;
+    auto value = GLenum(param);
     for (GLenum name : names)
-        if (param == float(name)) {
+        if (value == name) {
             out = name;
             return true;
         }
@@ -161,11 +167,13 @@ void DoTexImage2D(const Image& image) {
     bool sizeOk = (image.width == 0 || PowerOfTwo(image.width)) &&
                   (image.height == 0 || PowerOfTwo(image.height)) &&
                   image.width <= S.maxTextureSize && image.height <= S.maxTextureSize;
-    if (image.level < 0 || image.level > maxLevel || image.level >= MaxLevels || base == 0 ||
+    // Checked in Mesa's order, for calls with more than one fault.
+    if (image.level < 0 || image.level > maxLevel || image.level >= MaxLevels ||
         image.border != 0 || !sizeOk)
         return SetError(GL_INVALID_VALUE);
     if (Components(image.format) == 0 || image.type != GL_UNSIGNED_BYTE)
         return SetError(GL_INVALID_ENUM);
+    if (base == 0) return SetError(GL_INVALID_VALUE);
     Flush();
     glTexImage2D(GL_TEXTURE_2D, image.level, GLint(base), image.width, image.height, 0, base,
                  GL_UNSIGNED_BYTE, image.hasPixels ? image.pixels.data() : nullptr);

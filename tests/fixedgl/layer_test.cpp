@@ -394,22 +394,14 @@ TEST_F(LayerTest, CallsBetweenBeginAndEnd) {
     EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION));
 }
 
-// GL keeps one flag per code: the same error twice is returned once, and
-// different errors each once.
-TEST_F(LayerTest, ErrorFlagsHoldOneOfEachCode) {
-    glPointSize(0);
-    glPointSize(-2);
-    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-
+// GL 1.1 keeps one error flag and code: the first error stays until
+// glGetError reads it, and later ones are lost meanwhile (as in Mesa).
+TEST_F(LayerTest, ErrorFlagKeepsTheFirstError) {
     glPointSize(0);
     glEnd();
     glShadeModel(GL_FILL);
-    std::vector<GLenum> got;
-    for (GLenum e; (e = glGetError()) != GL_NO_ERROR && got.size() < 4;)
-        got.push_back(e);
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<GLenum>{GL_INVALID_ENUM, GL_INVALID_VALUE, GL_INVALID_OPERATION}));
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // A stack at least as deep as GL 1.1 asks (32 modelview matrices, 2

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "gl_calls.h"
 #include "matrix_steps.h"
 
 void RealMatrix(unsigned mode, const std::vector<MatrixStep>& steps, float out[16]) {
@@ -29,4 +30,12 @@ std::vector<uint8_t> RealReadPixels(int x, int y, int width, int height) {
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+unsigned RealApply(const GlCall& call) {
+    return ApplyCall(call);
+}
+
+unsigned RealError() {
+    return glGetError();
 }

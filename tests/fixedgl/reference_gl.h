@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gl_call.h"
+
 // One call on the current matrix, with its arguments in order (Rotate and
 // Scale take the first four or three, as floats).
 struct MatrixStep {
@@ -22,3 +24,10 @@ const char* RealGluErrorString(unsigned code);
 
 // RGBA bytes of the back buffer, rows from the bottom.
 std::vector<uint8_t> RealReadPixels(int x, int y, int width, int height);
+
+// Makes the call with real GL and GLU; returns what it returns, else 0.
+unsigned RealApply(const GlCall& call);
+
+// The real API's pending error in the current context (the layer's
+// OpenGL ES 2.0 calls included).
+unsigned RealError();

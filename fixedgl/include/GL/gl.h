@@ -1,7 +1,34 @@
 /* The GL 1.1 subset Ondrel draws with, as a layer over OpenGL ES 2.0 (WebGL 1
    in the browser). Each name below maps to a FixedGl function, so a program
    built against this header never reaches a real libGL also in the process.
-   Written from what the program calls; a call it does not make is not here. */
+   Written from what the program calls; a call it does not make is not here.
+
+   Each call behaves as GL 1.1's in any order, with GL 1.1's errors, and
+   compiles into display lists as GL 1.1's does (glGenLists, glDeleteLists,
+   glGenTextures, glDeleteTextures, glPixelStorei, glFlush, glFinish and
+   glGetError run at once). A value GL 1.1 takes that the layer does not
+   draw gives GL's error for an unknown value:
+   - capabilities: GL_ALPHA_TEST, GL_BLEND, GL_COLOR_MATERIAL, GL_DEPTH_TEST,
+     GL_DITHER, GL_LIGHTING, GL_POINT_SMOOTH, GL_TEXTURE_2D (no light sources,
+     culling, scissor, fog, stipples, clip planes, 1-D textures);
+   - glBegin: GL_POINTS, GL_LINES, GL_TRIANGLES, GL_QUADS;
+   - glPolygonMode: GL_FRONT_AND_BACK only (the same mode for both faces);
+   - glMatrixMode: GL_MODELVIEW, GL_PROJECTION (no texture matrix);
+   - lighting: the global ambient light of GL's default (0.2) on the front
+     material (emission, ambient, diffuse alpha), which glColorMaterial sets
+     in all five modes and which is kept; glMateriali(GL_SHININESS);
+     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER), and GL_LIGHT_MODEL_TWO_SIDE
+     off only;
+   - textures: 2-D, level images of power-of-two sizes without a border,
+     internal formats 1 to 4, GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA,
+     GL_RGB, GL_RGBA, given as those formats in GL_UNSIGNED_BYTE; the six
+     minifying and two magnifying filters; wrapping GL_REPEAT only (GL_CLAMP
+     needs a border colour); environments GL_MODULATE, GL_REPLACE, GL_DECAL
+     and GL_BLEND (with GL's black environment colour) by the base format;
+   - glPixelStorei: GL_UNPACK_ALIGNMENT and GL_PACK_ALIGNMENT;
+   - glPushAttrib: every group, saving the state above that belongs to it;
+   - glClear: the colour, depth and stencil buffers (the accumulation
+     buffer's bit is taken and clears nothing: there is none). */
 #ifndef FIXEDGL_GL_H
 #define FIXEDGL_GL_H
 
