@@ -87,6 +87,5 @@ GLboolean FixedGlRestoreContext() {
     glClearColor(a.clearColor[0], a.clearColor[1], a.clearColor[2], a.clearColor[3]);
     glViewport(DevicePixels(a.viewport[0]), DevicePixels(a.viewport[1]),
                DevicePixels(a.viewport[2]), DevicePixels(a.viewport[3]));
-    glPixelStorei(GL_PACK_ALIGNMENT, S.packAlignment);
     return ContextGone() ? GL_FALSE : GL_TRUE;
 }
