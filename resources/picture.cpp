@@ -47,6 +47,8 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
     // The header alone first: a picture too large is refused before any pixel is read.
     if (!stbi_info_from_memory(bytes, int(length), &width, &height, &channels))
         return "not a picture this program reads (PNG, JPEG, BMP or GIF)";
+    // stb_image tells a top-down BMP's height as the file stores it, negative.
+    if (height < 0 && height > INT32_MIN) height = -height;
     if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > MostPicturePixels) {
         snprintf(Reason, sizeof Reason, "%d x %d pixels, more than the %d megapixels allowed",
                  width, height, int(MostPicturePixels / 1000000));
