@@ -21,6 +21,11 @@ bool IsPng(const unsigned char* bytes, size_t length) {
     return length >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
+constexpr size_t PngWidthAt = 16, PngSizeEnd = 24; // in the IHDR chunk, first after the signature
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
 struct FreeOnExit {
     unsigned char* pixels;
     ~FreeOnExit() { stbi_image_free(pixels); }
@@ -45,11 +50,21 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
     if (length > size_t(INT32_MAX)) return "larger than a picture can be";
     int width = 0, height = 0, channels = 0;
     // The header alone first: a picture too large is refused before any pixel is read.
-    if (!stbi_info_from_memory(bytes, int(length), &width, &height, &channels))
-        return "not a picture this program reads (PNG, JPEG, BMP or GIF)";
+    if (!stbi_info_from_memory(bytes, int(length), &width, &height, &channels)) {
+        // The decoder refuses a PNG header past 1 GB of pixels itself, and its
+        // reason is lost to the formats it tries after; the header still tells.
+        width = height = 0;
+        if (IsPng(bytes, length) && length >= PngSizeEnd) {
+            width = int(BigEndian32(bytes + PngWidthAt) & 0x7FFFFFFF);
+            height = int(BigEndian32(bytes + PngWidthAt + 4) & 0x7FFFFFFF);
+        }
+        if (uint64_t(width) * uint64_t(height) <= MostPicturePixels)
+            return "not a picture this program reads (PNG, JPEG, BMP or GIF)";
+    }
     // stb_image tells a top-down BMP's height as the file stores it, negative.
     if (height < 0 && height > INT32_MIN) height = -height;
-    if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > MostPicturePixels) {
+    if (width <= 0 || height <= 0) return "damaged (a picture without pixels)";
+    if (uint64_t(width) * uint64_t(height) > MostPicturePixels) {
         snprintf(Reason, sizeof Reason, "%d x %d pixels, more than the %d megapixels allowed",
                  width, height, int(MostPicturePixels / 1000000));
         return Reason;

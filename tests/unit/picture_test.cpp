@@ -342,6 +342,8 @@ TEST(DecodePicture, RefusesWhatIsNoPictureWithItsReason) {
     Bytes hugePng = HandPng(1, 1, 2, 8, {0, 0, 0});
     hugePng[16] = 0, hugePng[17] = 0, hugePng[18] = 0x27, hugePng[19] = 0x10; // width 10000
     hugePng[20] = 0, hugePng[21] = 0, hugePng[22] = 0x27, hugePng[23] = 0x10; // height 10000
+    Bytes hugestPng = hugePng;
+    hugestPng[18] = 0x75, hugestPng[19] = 0x30, hugestPng[22] = 0x75, hugestPng[23] = 0x30;
     Bytes hugeBmp = HandBmp(2, 2, 24, false, Quadrants(2, 2));
     for (int at : {18, 22}) { // width and height 9000
         hugeBmp[size_t(at)] = 0x28, hugeBmp[size_t(at) + 1] = 0x23;
@@ -360,6 +362,7 @@ TEST(DecodePicture, RefusesWhatIsNoPictureWithItsReason) {
         {"PNG header claiming 100 megapixels", hugePng,
          "10000 x 10000 pixels, more than the 64 megapixels"},
         {"BMP header claiming 81 megapixels", hugeBmp, "9000 x 9000 pixels"},
+        {"PNG header claiming 900 megapixels", hugestPng, "30000 x 30000 pixels, more than the 64"},
     };
     Bytes rgba(64 * 64 * 4);
     for (const Refused& c : cases) {
