@@ -14,6 +14,7 @@
 #include <GL/freeglut.h> // the page's own GLUT (web/include/GL)
 
 #include "shell/platform.h"
+#include "shell/shell.h" // ShowPictures
 
 // ---- Platform services ------------------------------------------------------
 
@@ -345,8 +346,17 @@ void DeliverReshape() {
     RedisplayPosted = true;
 }
 
+// Pictures the visitor dropped or picked, written by the page into this folder
+// of the virtual file system; they replace the sheet's between two frames.
+constexpr const char* DroppedPictures = "/dropped";
+bool PicturesPending = false;
+
 void Display() {
     if (!Glut.display) return;
+    if (PicturesPending) {
+        PicturesPending = false;
+        ShowPictures(DroppedPictures);
+    }
     double start = emscripten_get_now();
     Glut.display();
     DisplayMs += emscripten_get_now() - start;
@@ -474,6 +484,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_test_frame() {
     if (Stopped || !TestEntry()) return;
     DeliverReshape();
     Display();
+}
+
+// The page has written the visitor's pictures into /dropped: shown from the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_pictures() {
+    PicturesPending = true;
 }
 
 // Frames drawn and the main thread's milliseconds in the display callback.
