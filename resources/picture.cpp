@@ -26,6 +26,48 @@ uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// Debian's stb_image (the 2022 snapshot) stores a JPEG Huffman table's values
+// without checking that its 16 counts add up to at most 256, and writes past
+// the table when they do: such a file is refused before it reaches the decoder.
+// The markers are walked as the decoder walks them: segments by their length,
+// the entropy-coded data after a scan byte by byte up to its next marker.
+constexpr unsigned char JpegHuffmanTable = 0xC4, JpegEnd = 0xD9;
+constexpr size_t MostHuffmanValues = 256;
+
+bool JpegTablesFit(const unsigned char* bytes, size_t length) {
+    if (length < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return true; // not a JPEG
+    auto at = [&](size_t i) { return i < length ? size_t(bytes[i]) : 0; };
+    size_t i = 2;
+    while (i + 1 < length) {
+        unsigned char marker = bytes[i + 1];
+        // Data, stuffed 0xFF 00, fill bytes, restarts and the markers without a length.
+        if (bytes[i] != 0xFF || marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
+            (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (marker == JpegEnd) return true;
+        size_t segment = at(i + 2) << 8 | at(i + 3);
+        if (marker == JpegHuffmanTable) {
+            // Table after table while the segment lasts, as the decoder reads them.
+            size_t end = i + 2 + segment;
+            for (size_t table = i + 4; table < end && table < length;) {
+                size_t values = 0;
+                for (size_t k = 1; k <= 16; ++k)
+                    values += at(table + k);
+                if (values > MostHuffmanValues) return false;
+                table += 17 + values;
+            }
+        }
+        i += 2 + segment;
+    }
+    return true;
+}
+
 struct FreeOnExit {
     unsigned char* pixels;
     ~FreeOnExit() { stbi_image_free(pixels); }
@@ -69,6 +111,7 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
                  width, height, int(MostPicturePixels / 1000000));
         return Reason;
     }
+    if (!JpegTablesFit(bytes, length)) return "damaged (a Huffman table too large)";
     // A PNG's own transparency is kept; every other picture is opaque.
     bool keepAlpha = IsPng(bytes, length) && (channels == 2 || channels == 4);
     int wanted = keepAlpha ? 4 : 3;
