@@ -91,6 +91,8 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
                           unsigned char* rgba) {
     if (length > size_t(INT32_MAX)) return "larger than a picture can be";
     int width = 0, height = 0, channels = 0;
+    // Before the decoder sees a byte: its header reading builds the tables too.
+    if (!JpegTablesFit(bytes, length)) return "damaged (a Huffman table too large)";
     // The header alone first: a picture too large is refused before any pixel is read.
     if (!stbi_info_from_memory(bytes, int(length), &width, &height, &channels)) {
         // The decoder refuses a PNG header past 1 GB of pixels itself, and its
@@ -111,7 +113,6 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
                  width, height, int(MostPicturePixels / 1000000));
         return Reason;
     }
-    if (!JpegTablesFit(bytes, length)) return "damaged (a Huffman table too large)";
     // A PNG's own transparency is kept; every other picture is opaque.
     bool keepAlpha = IsPng(bytes, length) && (channels == 2 || channels == 4);
     int wanted = keepAlpha ? 4 : 3;
