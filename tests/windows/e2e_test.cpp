@@ -216,13 +216,14 @@ TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
 TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
     ASSERT_TRUE(Package().ok);
     struct Run {
-        const char* argument; // the option and its value, as typed
+        const char* option;
+        const char* value; // a Windows path, relative to the working directory
         unsigned char colour[3];
     };
-    const Run runs[] = {{"--picture Юрий-Jürgen\\grün.png", {0, 255, 0}},
-                        {"--pictures Юрий-Jürgen\\синие", {0, 0, 255}}};
+    const Run runs[] = {{"--picture", "Юрий-Jürgen\\grün.png", {0, 255, 0}},
+                        {"--pictures", "Юрий-Jürgen\\синие", {0, 0, 255}}};
     for (const Run& run : runs) {
-        SCOPED_TRACE(run.argument);
+        SCOPED_TRACE(std::string(run.option) + " " + run.value);
         Program program("./run-with-pictures", [&](const std::string& folder) {
             fs::create_directories(folder + "/Юрий-Jürgen/синие");
             std::vector<unsigned char> green(32 * 32 * 3), blue(32 * 32 * 3);
