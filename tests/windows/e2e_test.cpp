@@ -233,8 +233,8 @@ TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
             stbi_write_png((folder + "/Юрий-Jürgen/синие/небо.png").c_str(), 32, 32, 3, blue.data(),
                            96);
             std::ofstream script(folder + "/run-with-pictures");
-            script << "#!/bin/sh\nexec wine " << Quoted(Package().exe) << " " << run.argument
-                   << " 2>stderr.txt\n";
+            script << "#!/bin/sh\nexec wine " << Quoted(Package().exe) << " " << run.option << " "
+                   << Quoted(run.value) << " 2>stderr.txt\n";
             script.close();
             fs::permissions(folder + "/run-with-pictures", fs::perms::owner_all);
         });
