@@ -118,15 +118,29 @@ TEST(OwnPictures, APngGivenIsOnTheSheetUprightInItsColours) {
     EXPECT_EQ(status, 0);
 }
 
-// Thirty seconds a picture: faketime runs the program's clock ten times faster.
+// libfaketime, preloaded through env, so the process started is the program
+// itself (faketime's own command would stay its parent, and a kill would
+// leave the program running); empty when it is not installed.
+std::string FakeTimeLibrary() {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/usr/lib", error)) {
+        fs::path library = entry.path() / "faketime" / "libfaketimeMT.so.1";
+        if (fs::exists(library, error)) return library.string();
+    }
+    return "";
+}
+
+// Thirty seconds a picture: libfaketime runs the program's clock ten times faster.
 TEST(OwnPictures, EachPictureOfAFolderIsShownInTurn) {
-    ASSERT_EQ(RunCommand("command -v faketime"), 0) << "scripts/test installs faketime";
+    std::string fakeTime = FakeTimeLibrary();
+    ASSERT_FALSE(fakeTime.empty()) << "scripts/test installs faketime";
     PictureFolder pictures;
     pictures.Plain("red.png", 64, 64, Red);
     pictures.Plain("green.jpg.png", 64, 64, Green);
     pictures.Plain("blue.PNG", 64, 64, Blue);
     std::ofstream(pictures.path + "/notes.txt") << "not a picture, passed over\n";
-    Program program(true, {"faketime", "-f", "+0 x10"}, {"--pictures", pictures.path});
+    Program program(true, {"env", "LD_PRELOAD=" + fakeTime, "FAKETIME=+0 x10"},
+                    {"--pictures", pictures.path});
     ASSERT_TRUE(program.WaitForWindow());
     std::set<int> shown;
     EXPECT_TRUE(WaitUntil(
@@ -139,6 +153,10 @@ TEST(OwnPictures, EachPictureOfAFolderIsShownInTurn) {
         90))
         << shown.size() << " of the 3 pictures shown";
     EXPECT_EQ(program.ErrorOutput(), "");
+    program.Key("Escape");
+    int status = -1;
+    ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_EQ(status, 0);
 }
 
 // Each file that cannot be shown: one line naming it and why; the rest is shown.
