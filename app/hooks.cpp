@@ -158,3 +158,8 @@ void ResetApplicationState() {
     LastPictureChange = 0;
     WorldAngleX = WorldAngleY = 0;
 }
+
+void ShowPictures(const char* folder) {
+    ReplaceSheetPictures(folder);
+    CurrentPicture = -1; // the first of them from the next frame, for a full period
+}

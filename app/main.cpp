@@ -5,7 +5,8 @@
 #include <cstring> // strerror
 
 #include "app/app.h"
-#include "controls/controls.h" // FpsClockDefault
+#include "controls/controls.h"   // FpsClockDefault
+#include "resources/resources.h" // SetPictureSources
 
 // Prints an option's answer; a write that fails (a full disk, /dev/full) is
 // an error, as for any command-line tool. Only fclose reports what the
@@ -18,6 +19,7 @@ static int PrintAnswer(const char* text) {
 }
 
 int main(int argc, char** argv) {
+    argv = ProgramArguments(&argc, argv); // UTF-8, whatever the system's code page
     // Answered without a display: GLUT never starts, no window opens.
     if (const char* text = OwnOptionText(argc, argv)) return PrintAnswer(text);
     SaverOptions options;
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ShellOptions = options.shell;
+    SetPictureSources(options.pictureFiles, options.pictureFileCount, options.pictureFilesGiven,
+                      options.pictureFolder);
     FpsClockDefault = options.fps ? 1 : 0;
     RunShell(argc, argv);
 }

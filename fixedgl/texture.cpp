@@ -237,6 +237,15 @@ void DoTexEnvf(GLenum target, GLenum pname, float param) {
 
 using namespace fixedgl;
 
+// The one query the program makes: the largest texture, for its own pictures.
+// Like every glGet it runs at once, also while a list compiles.
+void FixedGlGetIntegerv(GLenum pname, GLint* data) {
+    if (!Outside()) return;
+    if (pname != GL_MAX_TEXTURE_SIZE) return SetError(GL_INVALID_ENUM);
+    EnsureReady();
+    *data = S.maxTextureSize;
+}
+
 void FixedGlGenTextures(GLsizei n, GLuint* textures) {
     if (!Outside()) return;
     if (n < 0) return SetError(GL_INVALID_VALUE);

@@ -4,12 +4,16 @@
 // The clock stands still while the page is hidden: a browser draws no
 // frames then, and the animation goes on where it was when the page is
 // seen again instead of leaping over the time it was away.
+#include <cerrno>       // errno, EISDIR, ENODEV
 #include <cstdio>       // fopen
+#include <cstring>      // strcmp
+#include <dirent.h>     // opendir, readdir, closedir
 #include <sys/stat.h>   // fstat, S_ISREG
 #include <emscripten.h> // EM_JS
 
 #include "shell/platform.h"
 #include "web/web.h"
+#include "shell/shell.h" // ShowPictures
 
 namespace {
 
@@ -61,10 +65,30 @@ FILE* OpenRegularFile(const char* fileName) {
     if (!file) return nullptr;
     struct stat status;
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        int error = fstat(fileno(file), &status) != 0 ? errno
+                    : S_ISDIR(status.st_mode)         ? EISDIR
+                                                      : ENODEV;
         fclose(file);
+        errno = error;
         return nullptr;
     }
     return file;
+}
+
+// The page's virtual file system: the packed pictures and those dropped on it.
+bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context) {
+    DIR* dir = opendir(folder);
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        if (!visit(entry->d_name, context)) break;
+    }
+    closedir(dir);
+    return true;
+}
+
+char** ProgramArguments(int*, char** argv) {
+    return argv;
 }
 
 void ConnectStandardOutput() {
@@ -73,4 +97,11 @@ void ConnectStandardOutput() {
 
 void PauseMicroseconds(uint32_t) {
     // The browser paces the frames; a page must not block its one thread.
+}
+
+// The page has written the visitor's pictures into this folder of the
+// virtual file system; they replace the sheet's at once. The page calls it
+// from an event handler, between two frames.
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_pictures() {
+    ShowPictures("/dropped");
 }

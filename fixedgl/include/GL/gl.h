@@ -5,8 +5,9 @@
 
    Each call behaves as GL 1.1's in any order, with GL 1.1's errors, and
    compiles into display lists as GL 1.1's does (glGenLists, glDeleteLists,
-   glGenTextures, glDeleteTextures, glPixelStorei, glFlush, glFinish and
-   glGetError run at once). A value GL 1.1 takes that the layer does not
+   glGenTextures, glDeleteTextures, glPixelStorei, glFlush, glFinish,
+   glGetError and glGetIntegerv run at once; glGetIntegerv answers
+   GL_MAX_TEXTURE_SIZE only). A value GL 1.1 takes that the layer does not
    draw gives GL's error for an unknown value:
    - capabilities: GL_ALPHA_TEST, GL_BLEND, GL_COLOR_MATERIAL, GL_DEPTH_TEST,
      GL_DITHER, GL_LIGHTING, GL_POINT_SMOOTH, GL_TEXTURE_2D (no light sources,
@@ -111,6 +112,7 @@ typedef float GLclampf;
 
 #define GL_UNPACK_ALIGNMENT 0x0CF5
 #define GL_PACK_ALIGNMENT 0x0D05
+#define GL_MAX_TEXTURE_SIZE 0x0D33
 
 #define GL_TEXTURE_MAG_FILTER 0x2800
 #define GL_TEXTURE_MIN_FILTER 0x2801
@@ -213,6 +215,7 @@ void FixedGlFlush(void);
 GLuint FixedGlGenLists(GLsizei range);
 void FixedGlGenTextures(GLsizei n, GLuint* textures);
 GLenum FixedGlGetError(void);
+void FixedGlGetIntegerv(GLenum pname, GLint* data);
 void FixedGlLightModeli(GLenum pname, GLint param);
 void FixedGlLoadIdentity(void);
 void FixedGlMateriali(GLenum face, GLenum pname, GLint param);
@@ -281,6 +284,7 @@ GLboolean FixedGlRestoreContext(void);
 #define glGenLists FixedGlGenLists
 #define glGenTextures FixedGlGenTextures
 #define glGetError FixedGlGetError
+#define glGetIntegerv FixedGlGetIntegerv
 #define glLightModeli FixedGlLightModeli
 #define glLoadIdentity FixedGlLoadIdentity
 #define glMateriali FixedGlMateriali
