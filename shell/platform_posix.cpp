@@ -44,8 +44,8 @@ FILE* OpenRegularFile(const char* fileName) {
     return file;
 }
 
-void ConnectStandardOutput() {
-    // Standard output is whatever the program was started with.
+void ConnectStandardStreams() {
+    // Standard output and error are whatever the program was started with.
 }
 
 void PauseMicroseconds(uint32_t microseconds) {

@@ -58,8 +58,8 @@ FILE* OpenRegularFile(const char* fileName) {
     return file;
 }
 
-void ConnectStandardOutput() {
-    // Standard output is the page's console, connected from the start.
+void ConnectStandardStreams() {
+    // Standard output and error are the page's console, connected from the start.
 }
 
 void PauseMicroseconds(uint32_t) {

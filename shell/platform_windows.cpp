@@ -82,13 +82,16 @@ FILE* OpenRegularFile(const char* fileName) {
     return file;
 }
 
-void ConnectStandardOutput() {
-    // A window program started from a console has no standard output of its
-    // own; one whose output goes to a pipe or a file keeps it.
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (IsValid(output) && GetFileType(output) != FILE_TYPE_UNKNOWN) return;
+void ConnectStandardStreams() {
+    // A window program started from a console has neither stream of its own;
+    // one whose stream goes to a pipe or a file keeps that.
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE), error = GetStdHandle(STD_ERROR_HANDLE);
+    bool outputOwn = IsValid(output) && GetFileType(output) != FILE_TYPE_UNKNOWN;
+    bool errorOwn = IsValid(error) && GetFileType(error) != FILE_TYPE_UNKNOWN;
+    if (outputOwn && errorOwn) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return; // started from Explorer: nowhere to write
-    if (freopen("CONOUT$", "w", stdout)) setvbuf(stdout, nullptr, _IONBF, 0);
+    if (!outputOwn && freopen("CONOUT$", "w", stdout)) setvbuf(stdout, nullptr, _IONBF, 0);
+    if (!errorOwn && freopen("CONOUT$", "w", stderr)) setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 void PauseMicroseconds(uint32_t microseconds) {
