@@ -6,14 +6,22 @@
 // alone and carries its icon and version.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "e2e.h"
+#include "preview_x11.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +45,7 @@ struct Unpacked {
     std::string root;     // the folder named with letters from both sides of the code page
     std::string exe;      // .../ondrel-<version>-win64/ondrel.exe
     std::string launcher; // runs it under Wine, its standard error into stderr.txt
+    std::string saver;    // the same for ondrel.scr, with the Wine channels WINE_CHANNELS asks for
     bool ok = false;
 
     Unpacked() {
@@ -55,6 +64,13 @@ struct Unpacked {
                << "exec wine " << Quoted(exe) << " \"$@\" 2>stderr.txt\n";
         script.close();
         fs::permissions(launcher, fs::perms::owner_all);
+        saver = base + "/run-saver";
+        std::ofstream saverScript(saver);
+        saverScript << "#!/bin/sh\n"
+                    << "WINEDEBUG=${WINE_CHANNELS:-$WINEDEBUG} exec wine "
+                    << Quoted(root + "/" + FolderName + "/ondrel.scr") << " \"$@\" 2>stderr.txt\n";
+        saverScript.close();
+        fs::permissions(saver, fs::perms::owner_all);
         ok = RunCommand("unzip -q " + Quoted(ONDREL_WINDOWS_ZIP) + " -d " + Quoted(root)) == 0 &&
              fs::exists(exe);
     }
@@ -104,7 +120,7 @@ TEST(WindowsPackage, HoldsOneFolderWithTheProgramPicturesAndDocuments) {
     for (std::string line; std::getline(lines, line);)
         if (line.back() != '/') entries.insert(line);
     std::set<std::string> expected;
-    for (const char* file : {"ondrel.exe", "font.bmp", "morvash128.bmp", "tiskcolor128.bmp",
+    for (const char* file : {"ondrel.exe", "ondrel.scr", "font.bmp", "morvash128.bmp", "tiskcolor128.bmp",
                              "README.md", "CHANGELOG.md", "LICENSE", "FONT-LICENSE"})
         expected.insert(FolderName + "/" + file);
     EXPECT_EQ(entries, expected);
@@ -200,4 +216,366 @@ TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
     EXPECT_EQ(status, 0);
     ExpectOnlyTheCreateDcMessage(ReadFile(program.folder() + "/stderr.txt"));
     EXPECT_EQ(program.Output(), "");
+}
+
+// ---- ondrel.scr, as Windows starts a screensaver
+
+namespace {
+
+// Reads one line from `fd` within `seconds`; false at the end or on time out.
+bool ReadLine(int fd, std::string* line, double seconds = 30) {
+    line->clear();
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char c;
+    while (std::chrono::steady_clock::now() < end) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval wait{0, 100000};
+        if (select(fd + 1, &set, nullptr, nullptr, &wait) <= 0) continue;
+        if (read(fd, &c, 1) != 1) return false;
+        if (c == '\n') return true;
+        if (c != '\r') *line += c;
+    }
+    return false;
+}
+
+// tests/windows/preview_host.cpp under Wine: a window to hold the preview,
+// and the test's eyes on the Windows side.
+class PreviewHost {
+  public:
+    PreviewHost(int width, int height) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            std::string w = std::to_string(width), h = std::to_string(height);
+            execlp("wine", "wine", ONDREL_PREVIEW_HOST, w.c_str(), h.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+        ReadLine(from_, &handle);
+    }
+    ~PreviewHost() {
+        if (pid_ <= 0) return;
+        close(to_); // its input ends: it ends
+        int status;
+        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        close(from_);
+    }
+    // Sends a command; returns the lines of its answer up to the one starting with `last`.
+    std::vector<std::string> Ask(const std::string& command, const std::string& last) {
+        std::string text = command + "\n";
+        std::vector<std::string> lines;
+        if (write(to_, text.data(), text.size()) != ssize_t(text.size())) return lines;
+        std::string line;
+        while (ReadLine(from_, &line)) {
+            lines.push_back(line);
+            if (line.rfind(last, 0) == 0) break;
+        }
+        return lines;
+    }
+    std::string handle; // its window's handle, in decimal
+
+  private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+struct Child {
+    long process, x, y, width, height, visible;
+};
+std::vector<Child> Children(PreviewHost& host) {
+    std::vector<Child> children;
+    for (const std::string& line : host.Ask("children", "end")) {
+        Child c;
+        if (sscanf(line.c_str(), "child %ld %ld %ld %ld %ld %ld", &c.process, &c.x, &c.y, &c.width,
+                   &c.height, &c.visible) == 6)
+            children.push_back(c);
+    }
+    return children;
+}
+
+Screen GrabDrawable(XWatch& x, unsigned long window) {
+    Screen s;
+    x.Grab(window, &s.width, &s.height, &s.rgb);
+    return s;
+}
+
+std::unique_ptr<Program> StartSaver(const std::vector<std::string>& arguments) {
+    std::vector<std::string> wrapper = {Package().saver};
+    wrapper.insert(wrapper.end(), arguments.begin(), arguments.end() - 1);
+    return std::make_unique<Program>(arguments.back(), [](const std::string&) {}, wrapper);
+}
+
+int RunSaver(const std::string& arguments) {
+    return RunCommand("cd /tmp && " + Package().saver + " " + arguments + " >/dev/null 2>&1");
+}
+
+const std::string SettingsKey = "'HKCU\\Software\\Ondrel\\Screensaver'";
+
+void SetRegistry(const std::string& name, const std::string& type, const std::string& data) {
+    ASSERT_EQ(RunCommand("wine reg add " + SettingsKey + " /v " + name + " /t " + type + " /d " +
+                         data + " /f >/dev/null 2>&1"),
+              0);
+}
+
+std::string QueryRegistry() {
+    std::string output;
+    RunCommand("wine reg query " + SettingsKey + " 2>/dev/null", &output);
+    return output;
+}
+
+// The screensaver's window over the whole screen: its pointer is put in the
+// middle first, where the screensaver first sees it.
+std::unique_ptr<Program> StartScreensaver() {
+    RunCommand("xdotool mousemove 512 384");
+    auto saver = StartSaver({"/s"});
+    return saver->WaitForFullScreen() ? std::move(saver) : nullptr;
+}
+
+int Swaps(const Program& program) {
+    std::istringstream lines(ReadFile(program.folder() + "/stderr.txt"));
+    int swaps = 0;
+    for (std::string line; std::getline(lines, line);)
+        swaps += line.find("wglSwapBuffers") != std::string::npos;
+    return swaps;
+}
+
+// The frame-rate readout stands at the top right.
+int ReadoutLit(const Screen& s) {
+    return s.CountLit(s.width - TextBoxX1, 0, s.width, TextBoxY1);
+}
+
+} // namespace
+
+TEST(WindowsScreensaver, ArgumentsItDoesNotTakeEndItWithStatusOne) {
+    ASSERT_TRUE(Package().ok);
+    EXPECT_EQ(RunSaver("/x"), 1);
+    EXPECT_EQ(RunSaver("/s:5"), 1);
+    EXPECT_EQ(RunSaver("/p"), 1);
+    EXPECT_EQ(RunSaver("/p 4000000000"), 1) << "no such window";
+    EXPECT_EQ(RunSaver("/a 1234"), 0) << "the old password change: nothing to do";
+}
+
+TEST(WindowsScreensaver, CoversTheScreenOnTopAndEndsOnAMoveBeyondAJitter) {
+    ASSERT_TRUE(Package().ok);
+    PreviewHost windows(64, 64); // only to look at the screensaver's window from Windows
+    auto saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    std::vector<std::string> answer = windows.Ask("saver", "");
+    ASSERT_EQ(answer.size(), 1u);
+    unsigned long exStyle = 0, style = 0;
+    long left, top, right, bottom;
+    ASSERT_EQ(sscanf(answer[0].c_str(), "saver %lx %lx %ld %ld %ld %ld", &exStyle, &style, &left,
+                     &top, &right, &bottom),
+              6)
+        << answer[0];
+    EXPECT_TRUE(exStyle & 0x8) << "WS_EX_TOPMOST";
+    EXPECT_TRUE(exStyle & 0x80) << "WS_EX_TOOLWINDOW: no task bar button";
+    EXPECT_EQ(style & 0x00C00000, 0u) << "no caption";
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(right, 1024);
+    EXPECT_EQ(bottom, 768);
+
+    Screen before = saver->Grab();
+    saver->Sleep(1.0);
+    EXPECT_GT(Differing(before, saver->Grab()), 1000) << "not animating";
+    // No hint to press a key that would end it.
+    EXPECT_EQ(saver->Grab().CountLit(0, 0, TextBoxX1, TextBoxY1), 0);
+
+    saver->MouseMove(513, 384);
+    saver->Sleep(0.5);
+    saver->MouseMove(511, 386);
+    saver->Sleep(1.0);
+    ASSERT_TRUE(saver->Running()) << "a jitter of a pixel or two ended it";
+    saver->MouseMove(522, 384);
+    int status = -1;
+    ASSERT_TRUE(saver->WaitExit(2, &status)) << "still running 2 s after a 10-pixel move";
+    EXPECT_EQ(status, 0);
+}
+
+TEST(WindowsScreensaver, AKeyAClickOrWindowsAskingEndIt) {
+    ASSERT_TRUE(Package().ok);
+    struct Case {
+        const char* what;
+        std::function<void(Program&, PreviewHost&)> act;
+    };
+    const Case cases[] = {
+        {"a key", [](Program& p, PreviewHost&) { p.Key("x"); }},
+        {"a click", [](Program& p, PreviewHost&) { p.MouseDown(3); }},
+        {"WM_CLOSE", [](Program&, PreviewHost& w) { w.Ask("close", "closed"); }},
+    };
+    PreviewHost windows(64, 64);
+    for (const Case& c : cases) {
+        auto saver = StartScreensaver();
+        ASSERT_TRUE(saver) << c.what;
+        c.act(*saver, windows);
+        int status = -1;
+        ASSERT_TRUE(saver->WaitExit(2, &status)) << c.what << " did not end it";
+        EXPECT_EQ(status, 0) << c.what;
+        if (strcmp(c.what, "a click") == 0) saver->MouseUp(3);
+    }
+}
+
+// Inside the host from its first instant: no window of its own is ever mapped
+// on the screen (the root's map events catch what polling misses).
+TEST(WindowsScreensaver, PreviewDrawsInsideItsHostFollowsItsSizeAndEndsWithIt) {
+    ASSERT_TRUE(Package().ok);
+    PreviewHost host(320, 240);
+    ASSERT_FALSE(host.handle.empty());
+    XWatch x;
+    ASSERT_TRUE(x.ok());
+
+    auto preview = StartSaver({"/p", host.handle});
+    Child child{};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::vector<Child> children = Children(host);
+            if (children.size() != 1) return false;
+            child = children[0];
+            return child.width == 320;
+        },
+        30))
+        << "no child window in the host";
+    EXPECT_NE(child.process, 0);
+    EXPECT_EQ(child.x, 0);
+    EXPECT_EQ(child.y, 0);
+    EXPECT_EQ(child.height, 240);
+    EXPECT_EQ(child.visible, 1);
+
+    unsigned long drawable = 0;
+    Screen first;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            drawable = x.FindPreviewDrawable(320, 240);
+            first = drawable ? GrabDrawable(x, drawable) : Screen();
+            return first.width == 320 && first.CountLit(0, 0, 320, 240) > 2000;
+        },
+        30))
+        << "nothing drawn in the preview";
+    preview->Sleep(1.0);
+    EXPECT_GT(Differing(first, GrabDrawable(x, drawable)), 500) << "not animating";
+
+    host.Ask("size 400 300", "sized");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::vector<Child> children = Children(host);
+            return children.size() == 1 && children[0].width == 400 && children[0].height == 300;
+        },
+        10))
+        << "the preview did not follow the host's size";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            unsigned long resized = x.FindPreviewDrawable(400, 300);
+            return resized && GrabDrawable(x, resized).CountLit(0, 0, 400, 300) > 2000;
+        },
+        10))
+        << "nothing drawn at the new size";
+
+    host.Ask("destroy", "destroyed");
+    int status = -1;
+    ASSERT_TRUE(preview->WaitExit(5, &status)) << "still running after its host was destroyed";
+    EXPECT_EQ(status, 0);
+
+    // Every window mapped on the root meanwhile: only Wine's 1 x 1 holders off the corner.
+    EXPECT_EQ(x.MappedTopLevels(), 0) << "a window of the preview's was mapped on the screen";
+}
+
+// The settings dialog from the keyboard: OK saves both settings, Cancel
+// nothing; the screensaver then runs with them, and with each setting's
+// default where the registry holds garbage.
+TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) {
+    ASSERT_TRUE(Package().ok);
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+    auto openDialog = [] {
+        auto dialog = StartSaver({"/c"});
+        std::string id;
+        bool shown = WaitUntil(
+            [&] {
+                return RunCommand("xdotool search --onlyvisible --name "
+                                  "'^Ondrel Screensaver Settings$' | head -1",
+                                  &id) == 0 &&
+                       !id.empty();
+            },
+            30);
+        // Without a window manager keys go to the window under the pointer.
+        if (shown) RunCommand("xdotool mousemove --window " + id.substr(0, id.find('\n')) + " 20 20");
+        return shown ? std::move(dialog) : nullptr;
+    };
+
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog) << "no settings dialog";
+    // The pause's field has the focus, its text selected: typing replaces it.
+    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Return");
+    int status = -1;
+    ASSERT_TRUE(dialog->WaitExit(10, &status)) << "OK did not close the dialog";
+    EXPECT_EQ(status, 0);
+    std::string saved = QueryRegistry();
+    EXPECT_NE(saved.find("Delay    REG_DWORD    0x7a120"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ShowFrameRate    REG_DWORD    0x1"), std::string::npos) << saved;
+
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    RunCommand("xdotool type --delay 50 7 && xdotool key Tab space Escape");
+    ASSERT_TRUE(dialog->WaitExit(10, &status)) << "Escape did not cancel the dialog";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(QueryRegistry(), saved) << "Cancel saved something";
+
+    // Half a second a frame: at most two frames a second, the readout shown.
+    setenv("WINE_CHANNELS", "+wgl", 1);
+    auto saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    ASSERT_TRUE(WaitUntil([&] { return ReadoutLit(saver->Grab()) > 300; }, 10))
+        << "no frame-rate readout";
+    int first = Swaps(*saver);
+    saver->Sleep(3.0);
+    int slow = Swaps(*saver) - first;
+    EXPECT_LE(slow, 7) << "frames in 3 s at 0.5 s a frame";
+    EXPECT_GE(slow, 3);
+    saver->Key("x");
+    ASSERT_TRUE(saver->WaitExit(5, &status));
+
+    // Garbage: the defaults, no readout and the default pause.
+    SetRegistry("Delay", "REG_SZ", "fast");
+    SetRegistry("ShowFrameRate", "REG_DWORD", "7");
+    saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    saver->Sleep(1.0);
+    EXPECT_LT(ReadoutLit(saver->Grab()), 300) << "a readout from garbage";
+    first = Swaps(*saver);
+    saver->Sleep(3.0);
+    int fast = Swaps(*saver) - first;
+    EXPECT_GT(fast, slow + 3) << "the default pause is 20 ms";
+    EXPECT_LE(fast, 3 * 50 + 5) << "at most 50 frames a second";
+    saver->Key("x");
+    ASSERT_TRUE(saver->WaitExit(5, &status));
+    unsetenv("WINE_CHANNELS");
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+}
+
+// A wrong option typed in a console: its line reaches that console, as
+// --help's text does. cmd waits for the program and hands the console's text on.
+TEST(WindowsProgram, AWrongOptionsLineReachesTheConsole) {
+    ASSERT_TRUE(Package().ok);
+    std::string windowsPath;
+    ASSERT_EQ(RunCommand("winepath -w " + Quoted(Package().exe) + " 2>/dev/null", &windowsPath), 0);
+    windowsPath = windowsPath.substr(0, windowsPath.find('\n'));
+    std::string output;
+    int status = RunCommand("cd /tmp && wine cmd /c '\"" + windowsPath + "\" --delay x' 2>/dev/null </dev/null", &output);
+    EXPECT_NE(output.find("ondrel: --delay wants microseconds"), std::string::npos) << output;
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(RunCommand("cd /tmp && wine cmd /c '\"" + windowsPath + "\" --version' 2>/dev/null </dev/null", &output), 0);
+    EXPECT_NE(output.find("ondrel " ONDREL_VERSION), std::string::npos) << output;
 }
