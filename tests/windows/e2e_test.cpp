@@ -120,8 +120,9 @@ TEST(WindowsPackage, HoldsOneFolderWithTheProgramPicturesAndDocuments) {
     for (std::string line; std::getline(lines, line);)
         if (line.back() != '/') entries.insert(line);
     std::set<std::string> expected;
-    for (const char* file : {"ondrel.exe", "ondrel.scr", "font.bmp", "morvash128.bmp", "tiskcolor128.bmp",
-                             "README.md", "CHANGELOG.md", "LICENSE", "FONT-LICENSE"})
+    for (const char* file :
+         {"ondrel.exe", "ondrel.scr", "font.bmp", "morvash128.bmp", "tiskcolor128.bmp", "README.md",
+          "CHANGELOG.md", "LICENSE", "FONT-LICENSE"})
         expected.insert(FolderName + "/" + file);
     EXPECT_EQ(entries, expected);
     ASSERT_TRUE(Package().ok);
@@ -315,7 +316,8 @@ Screen GrabDrawable(XWatch& x, unsigned long window) {
 std::unique_ptr<Program> StartSaver(const std::vector<std::string>& arguments) {
     std::vector<std::string> wrapper = {Package().saver};
     wrapper.insert(wrapper.end(), arguments.begin(), arguments.end() - 1);
-    return std::make_unique<Program>(arguments.back(), [](const std::string&) {}, wrapper);
+    return std::make_unique<Program>(
+        arguments.back(), [](const std::string&) {}, wrapper);
 }
 
 int RunSaver(const std::string& arguments) {
@@ -392,8 +394,8 @@ TEST(WindowsScreensaver, CoversTheScreenOnTopAndEndsOnAMoveBeyondAJitter) {
     Screen before = saver->Grab();
     saver->Sleep(1.0);
     EXPECT_GT(Differing(before, saver->Grab()), 1000) << "not animating";
-    // No hint to press a key that would end it.
-    EXPECT_EQ(saver->Grab().CountLit(0, 0, TextBoxX1, TextBoxY1), 0);
+    // No hint to press a key that would end it: only a few stars there.
+    EXPECT_LT(saver->Grab().CountLit(0, 0, TextBoxX1, TextBoxY1), 300);
 
     saver->MouseMove(513, 384);
     saver->Sleep(0.5);
@@ -445,7 +447,7 @@ TEST(WindowsScreensaver, PreviewDrawsInsideItsHostFollowsItsSizeAndEndsWithIt) {
             std::vector<Child> children = Children(host);
             if (children.size() != 1) return false;
             child = children[0];
-            return child.width == 320;
+            return child.width == 320 && child.visible == 1;
         },
         30))
         << "no child window in the host";
@@ -511,7 +513,8 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
             },
             30);
         // Without a window manager keys go to the window under the pointer.
-        if (shown) RunCommand("xdotool mousemove --window " + id.substr(0, id.find('\n')) + " 20 20");
+        if (shown)
+            RunCommand("xdotool mousemove --window " + id.substr(0, id.find('\n')) + " 20 20");
         return shown ? std::move(dialog) : nullptr;
     };
 
@@ -565,17 +568,23 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
 }
 
-// A wrong option typed in a console: its line reaches that console, as
-// --help's text does. cmd waits for the program and hands the console's text on.
+// A wrong option typed in a console: its line reaches the console's standard
+// error, as --help's text reaches its standard output. cmd waits for the
+// program and hands its exit status on.
 TEST(WindowsProgram, AWrongOptionsLineReachesTheConsole) {
     ASSERT_TRUE(Package().ok);
     std::string windowsPath;
     ASSERT_EQ(RunCommand("winepath -w " + Quoted(Package().exe) + " 2>/dev/null", &windowsPath), 0);
     windowsPath = windowsPath.substr(0, windowsPath.find('\n'));
-    std::string output;
-    int status = RunCommand("cd /tmp && wine cmd /c '\"" + windowsPath + "\" --delay x' 2>/dev/null </dev/null", &output);
-    EXPECT_NE(output.find("ondrel: --delay wants microseconds"), std::string::npos) << output;
+    std::string errors;
+    int status = RunCommand("(cd /tmp && wine cmd /c " + Quoted(windowsPath) +
+                                " --delay x </dev/null 2>&1 >/dev/null)",
+                            &errors);
+    EXPECT_NE(errors.find("ondrel: --delay wants microseconds"), std::string::npos) << errors;
     EXPECT_EQ(status, 1);
-    ASSERT_EQ(RunCommand("cd /tmp && wine cmd /c '\"" + windowsPath + "\" --version' 2>/dev/null </dev/null", &output), 0);
+    std::string output;
+    ASSERT_EQ(RunCommand("cd /tmp && wine cmd /c " + Quoted(windowsPath) + " --version </dev/null",
+                         &output),
+              0);
     EXPECT_NE(output.find("ondrel " ONDREL_VERSION), std::string::npos) << output;
 }

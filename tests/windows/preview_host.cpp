@@ -25,7 +25,9 @@ LRESULT CALLBACK HostWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    case Destroy: DestroyWindow(window); return 0;
+    case Destroy:
+        DestroyWindow(window);
+        return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -44,7 +46,8 @@ DWORD WINAPI ReadCommands(void*) {
             SendMessageW(Host, Resize, WPARAM(width), LPARAM(height));
             Say("sized\n");
         } else if (strncmp(line, "children", 8) == 0) {
-            for (HWND child = GetWindow(Host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            for (HWND child = GetWindow(Host, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
                 DWORD process = 0;
                 GetWindowThreadProcessId(child, &process);
                 RECT rect;
@@ -91,9 +94,9 @@ int main(int argc, char** argv) {
     DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
     RECT rect{0, 0, width, height};
     AdjustWindowRectEx(&rect, style, FALSE, 0);
-    Host = CreateWindowExW(0, L"PreviewHost", L"Preview host", style, 100, 100,
-                           rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                           windowClass.hInstance, nullptr);
+    Host =
+        CreateWindowExW(0, L"PreviewHost", L"Preview host", style, 100, 100, rect.right - rect.left,
+                        rect.bottom - rect.top, nullptr, nullptr, windowClass.hInstance, nullptr);
     char first[64];
     snprintf(first, sizeof first, "%llu\n", static_cast<unsigned long long>(uintptr_t(Host)));
     Say(first);

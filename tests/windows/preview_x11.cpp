@@ -42,8 +42,8 @@ bool XWatch::Grab(unsigned long window, int* width, int* height, std::vector<uin
     XWindowAttributes a;
     if (!XGetWindowAttributes(display, window, &a)) return false;
     Pixmap pixmap = XCompositeNameWindowPixmap(display, window);
-    XImage* image = XGetImage(display, pixmap, 0, 0, unsigned(a.width), unsigned(a.height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, pixmap, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
     XFreePixmap(display, pixmap);
     if (!image) return false;
     *width = a.width;
