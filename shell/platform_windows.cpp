@@ -25,6 +25,11 @@ bool IsValid(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+// The console's screen as `stream`, unbuffered.
+void ConnectToConsole(FILE* stream) {
+    if (freopen("CONOUT$", "w", stream)) setvbuf(stream, nullptr, _IONBF, 0);
+}
+
 } // namespace
 
 int64_t QueryCounter() {
@@ -89,9 +94,11 @@ void ConnectStandardStreams() {
     bool outputOwn = IsValid(output) && GetFileType(output) != FILE_TYPE_UNKNOWN;
     bool errorOwn = IsValid(error) && GetFileType(error) != FILE_TYPE_UNKNOWN;
     if (outputOwn && errorOwn) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return; // started from Explorer: nowhere to write
-    if (!outputOwn && freopen("CONOUT$", "w", stdout)) setvbuf(stdout, nullptr, _IONBF, 0);
-    if (!errorOwn && freopen("CONOUT$", "w", stderr)) setvbuf(stderr, nullptr, _IONBF, 0);
+    // Refused as "denied" when the process has a console already (Wine gives
+    // a window program its parent's); started from Explorer there is none.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+    if (!outputOwn) ConnectToConsole(stdout);
+    if (!errorOwn) ConnectToConsole(stderr);
 }
 
 void PauseMicroseconds(uint32_t microseconds) {

@@ -211,9 +211,14 @@ TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
         << "no message for the key";
     ExpectGlyphs(message, "the key's message");
 
+    // ondrel.exe keeps its own keys: Escape starts the 1.8 s countdown.
     program.Key("Escape");
+    auto escaped = std::chrono::steady_clock::now();
     int status = -1;
     ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - escaped).count(),
+              1.5)
+        << "ended before the countdown";
     EXPECT_EQ(status, 0);
     ExpectOnlyTheCreateDcMessage(ReadFile(program.folder() + "/stderr.txt"));
     EXPECT_EQ(program.Output(), "");
