@@ -162,6 +162,26 @@ TEST(WindowsPackage, ProgramIsAStandAloneWindowProgramWithIconAndVersion) {
     EXPECT_NE(binary.find(versionBytes), std::string::npos) << "no version resource";
 }
 
+// ondrel.scr is the same program, with the name Windows lists it by: string 1,
+// stored in the first block of 16 as its length and its UTF-16 letters after
+// the empty string 0.
+TEST(WindowsPackage, TheScreensaverCarriesItsNameIconAndVersion) {
+    ASSERT_TRUE(Package().ok);
+    std::string saver = Package().root + "/" + FolderName + "/ondrel.scr";
+    std::string headers;
+    ASSERT_EQ(RunCommand("x86_64-w64-mingw32-objdump -p " + Quoted(saver), &headers), 0);
+    EXPECT_NE(headers.find("(Windows GUI)"), std::string::npos) << "a console program";
+    EXPECT_NE(headers.find("]: GLUT_ICON,"), std::string::npos);
+    EXPECT_NE(headers.find("Entry: ID: 0x000010,"), std::string::npos) << "no version";
+    EXPECT_NE(headers.find("Entry: ID: 0x000006,"), std::string::npos) << "no string table";
+    std::u16string name = u"";
+    name += u'\0';
+    name += u'\6';
+    name += u"Ondrel";
+    std::string nameBytes(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+    EXPECT_NE(ReadFile(saver).find(nameBytes), std::string::npos) << "no description string 1";
+}
+
 // A window program's options still reach the pipe it was started with.
 TEST(WindowsProgram, VersionAndHelpReachAPipe) {
     ASSERT_TRUE(Package().ok);
@@ -396,6 +416,8 @@ TEST(WindowsScreensaver, CoversTheScreenOnTopAndEndsOnAMoveBeyondAJitter) {
     EXPECT_EQ(right, 1024);
     EXPECT_EQ(bottom, 768);
 
+    XWatch x;
+    EXPECT_TRUE(x.ok() && x.PointerInvisible()) << "a cursor over the screensaver";
     Screen before = saver->Grab();
     saver->Sleep(1.0);
     EXPECT_GT(Differing(before, saver->Grab()), 1000) << "not animating";

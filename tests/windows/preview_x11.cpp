@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xfixes.h>
 
 #define DISPLAY_ static_cast<Display*>(display_)
 
@@ -78,4 +79,14 @@ int XWatch::MappedTopLevels() {
         if (event.type == MapNotify && large.count(event.xmap.window)) ++mapped;
     }
     return mapped;
+}
+
+bool XWatch::PointerInvisible() {
+    XFixesCursorImage* cursor = XFixesGetCursorImage(DISPLAY_);
+    if (!cursor) return false;
+    bool invisible = true;
+    for (int i = 0; i < int(cursor->width) * int(cursor->height); ++i)
+        if ((cursor->pixels[i] >> 24) != 0) invisible = false; // alpha
+    XFree(cursor);
+    return invisible;
 }

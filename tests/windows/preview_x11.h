@@ -1,6 +1,6 @@
-// The X side of the preview's test, apart from the tests' own Screen (Xlib
-// has one too): the root's map events and the pixels Wine draws GL into
-// inside another process's window.
+// The X side of the screensaver's tests, apart from the tests' own Screen
+// (Xlib has one too): the root's map events, the pixels Wine draws GL into
+// inside another process's window, and the pointer's look.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@ class XWatch {
     bool Grab(unsigned long window, int* width, int* height, std::vector<uint8_t>* rgb);
     // Windows made on the root larger than 1 x 1 and mapped since the start.
     int MappedTopLevels();
+    // Whether the pointer shows nothing where it stands now (XFixes' cursor image).
+    bool PointerInvisible();
 
   private:
     void* display_;
