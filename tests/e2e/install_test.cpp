@@ -98,6 +98,20 @@ TEST(Install, PutsEachFileInItsPlace) {
             << picture;
 }
 
+// The README links its pages in docs/: they go beside it, in the tree and the package.
+TEST(Install, CarriesTheReadmesPagesBesideIt) {
+    int pages = 0;
+    for (const auto& page : fs::directory_iterator(ONDREL_DOCS)) {
+        if (page.path().extension() != ".md") continue;
+        ++pages;
+        std::string name = page.path().filename().string();
+        for (const std::string& tree : {Installed + "/prefix", Installed + "/unpacked/usr"})
+            EXPECT_EQ(ReadFile(tree + "/share/doc/ondrel/docs/" + name), ReadFile(page.path()))
+                << tree << ": " << name;
+    }
+    EXPECT_GT(pages, 0);
+}
+
 // xscreensaver runs the hack from libexec/xscreensaver; its settings dialog
 // reads the slider and the checkbox from the XML by the program's name.
 TEST(Install, ScreensaverIsARelativeLinkToTheProgramWithItsSettings) {

@@ -4,7 +4,7 @@
 // the site and the desktop frames first:
 //   ONDREL_SITE            the built site (default: build-web/site)
 //   ONDREL_DESKTOP_FRAMES  the desktop frames, written by frame_render_fixed
-//   ONDREL_SCREENSHOTS     when set, the page's picture for the README goes to docs/web.png
+//   ONDREL_SCREENSHOTS     when set, the page's picture for docs/web.md goes to docs/web.png
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';

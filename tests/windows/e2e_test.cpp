@@ -124,6 +124,10 @@ TEST(WindowsPackage, HoldsOneFolderWithTheProgramPicturesAndDocuments) {
          {"ondrel.exe", "ondrel.scr", "font.bmp", "morvash128.bmp", "tiskcolor128.bmp", "README.md",
           "CHANGELOG.md", "LICENSE", "FONT-LICENSE"})
         expected.insert(FolderName + "/" + file);
+    // The README's pages beside it, so its links hold in the unpacked folder.
+    for (const auto& page : fs::directory_iterator(ONDREL_DOCS))
+        if (page.path().extension() == ".md")
+            expected.insert(FolderName + "/docs/" + page.path().filename().string());
     EXPECT_EQ(entries, expected);
     ASSERT_TRUE(Package().ok);
     for (const char* picture : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
