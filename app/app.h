@@ -3,6 +3,7 @@
 // subsystem together; nothing includes it.
 #pragma once
 
+#include "resources/resources.h"
 #include "shell/shell.h"
 
 // Pure pieces of the frame sequence.
@@ -14,13 +15,20 @@ float TitleCaptionAlpha(float nowSeconds);             // 1 at 0 s, 0 at 6 s, fa
 const char* OwnOptionText(int argc, char** argv);
 
 // The screensaver options, as a screensaver's host gives them: --root,
-// --window-id ID, --window, --delay MICROSECONDS and --fps.
+// --window-id ID, --window, --delay MICROSECONDS and --fps; and the
+// pictures, --picture FILE (any number of times) and --pictures FOLDER.
 struct SaverOptions {
     ShellSettings shell;
     bool fps = false; // the frame-rate readout on from the start and after a reset
+    // The sheet's own pictures: --picture FILE (the first kept, all counted)
+    // and --pictures FOLDER (the last given). Pointers into argv.
+    const char* pictureFiles[PictureCandidateCapacity] = {};
+    int pictureFileCount = 0;
+    int pictureFilesGiven = 0;
+    const char* pictureFolder = nullptr;
 };
 
-// Takes the screensaver options out of argv, so GLUT gets the rest;
+// Takes these options out of argv, so GLUT gets the rest;
 // `screensaverWindow` is the host's XSCREENSAVER_WINDOW, or null. Returns
 // null, or the line (ending in a newline) that says what value is wrong.
 const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWindow,

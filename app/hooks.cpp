@@ -138,3 +138,8 @@ void Shutdown() {
     Stars.Destroy();
     ReleaseTextures();
 }
+
+void ShowPictures(const char* folder) {
+    ReplaceSheetPictures(folder);
+    CurrentPicture = -1; // the first of them from the next frame, for a full period
+}

@@ -6,7 +6,8 @@
 #include <cstring> // strerror
 
 #include "app/app.h"
-#include "controls/controls.h" // FpsClockDefault
+#include "controls/controls.h"   // FpsClockDefault
+#include "resources/resources.h" // SetPictureSources
 
 // Prints an option's answer; a write that fails (a full disk, /dev/full) is
 // an error, as for any command-line tool. Only fclose reports what the
@@ -49,6 +50,7 @@ static int RunAsScreensaver(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    argv = ProgramArguments(&argc, argv); // UTF-8, whatever the system's code page
     if (IsScreensaverProgram()) return RunAsScreensaver(argc, argv);
     // Answered without a display: GLUT never starts, no window opens.
     if (const char* text = OwnOptionText(argc, argv)) return PrintAnswer(text);
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ShellOptions = options.shell;
+    SetPictureSources(options.pictureFiles, options.pictureFileCount, options.pictureFilesGiven,
+                      options.pictureFolder);
     FpsClockDefault = options.fps ? 1 : 0;
     RunShell(argc, argv);
 }

@@ -39,6 +39,13 @@ const char Usage[] =
     "nothing: the host decides the size and when the run ends. With --root or\n"
     "--window-id, SIGTERM ends the run at once with status 0.\n"
     "\n"
+    "Your own pictures on the sheet, instead of the two built-in ones:\n"
+    "  --picture FILE    a PNG, JPEG, BMP or GIF file; may be given several times\n"
+    "  --pictures FOLDER the pictures in FOLDER, in a random order at each start\n"
+    "The sheet changes among up to 9 of them, each shown as its centre square at\n"
+    "1024 x 1024; a file that cannot be shown is left out with one line on\n"
+    "standard error.\n"
+    "\n"
     "Every other argument goes to GLUT unchanged; its common options are\n"
     "-display DISPLAY (the X display to use), -sync, -gldebug, -direct and\n"
     "-indirect.\n"
@@ -115,7 +122,8 @@ const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWind
     int kept = 1;
     for (int i = 1; i < *argc; ++i) {
         const char* word = argv[i];
-        bool wantsValue = strcmp(word, "--window-id") == 0 || strcmp(word, "--delay") == 0;
+        bool wantsValue = strcmp(word, "--window-id") == 0 || strcmp(word, "--delay") == 0 ||
+                          strcmp(word, "--picture") == 0 || strcmp(word, "--pictures") == 0;
         if (wantsValue && i + 1 >= *argc) {
             snprintf(ErrorText, sizeof ErrorText, "ondrel: %s wants a value\n", word);
             return ErrorText;
@@ -140,6 +148,13 @@ const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWind
                 return Wrong(word, wants, value);
             }
             options->shell.frameDelayMicroseconds = delay;
+        } else if (strcmp(word, "--picture") == 0) {
+            const char* value = argv[++i];
+            if (options->pictureFileCount < PictureCandidateCapacity)
+                options->pictureFiles[options->pictureFileCount++] = value;
+            ++options->pictureFilesGiven;
+        } else if (strcmp(word, "--pictures") == 0) {
+            options->pictureFolder = argv[++i]; // empty: none, as a settings dialog may send
         } else {
             argv[kept++] = argv[i];
         }

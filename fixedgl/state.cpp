@@ -235,6 +235,13 @@ void FixedGlPixelStorei(GLenum pname, GLint param) {
     glPixelStorei(pname, param);
 }
 
+// The one query the program makes: the largest texture, for its own pictures.
+void FixedGlGetIntegerv(GLenum pname, GLint* data) {
+    if (!Outside()) return;
+    if (pname != GL_MAX_TEXTURE_SIZE) return SetError(GL_INVALID_ENUM);
+    glGetIntegerv(pname, data);
+}
+
 // ---- Viewport and its attribute stack ----------------------------------------
 
 void FixedGlViewport(GLint x, GLint y, GLsizei width, GLsizei height) {

@@ -1,6 +1,8 @@
 // Resources: 128 x 128, 24-bit BMP pictures read into RGBA textures with an
 // alpha channel derived from the colours, the folders they are looked for in,
-// and the table that holds them. Above the shell only (files, executable's folder).
+// and the table that holds them; and the user's own pictures (PNG, JPEG, BMP,
+// GIF) that replace the two built-in ones on the sheet. Above the shell only
+// (files, folders, executable's folder).
 #pragma once
 
 #include <cstddef>
@@ -52,3 +54,60 @@ void LoadTexturesFrom(const char* exeFolder);
 void LoadTextures();
 // Deletes the table's textures; count and names are left as they are.
 void ReleaseTextures();
+
+// ---- The user's own pictures --------------------------------------------------
+
+// Up to 9 pictures beside the font in the table.
+constexpr int MostSheetPictures = TextureTableCapacity - 1;
+// A header that claims more is refused before decoding.
+constexpr uint64_t MostPicturePixels = 64000000;
+// A picture file larger than this is refused unread.
+constexpr uint64_t MostPictureFileBytes = uint64_t(256) << 20;
+// A folder is listed up to this many entries, never read whole.
+constexpr int MostFolderEntries = 1000;
+// Candidates kept from the command line and from a folder; the sheet shows
+// the first 9 that load, so a damaged file leaves room for the next.
+constexpr int PictureCandidateCapacity = 32;
+constexpr size_t PictureNameCapacity = 1024; // a file name's UTF-8 bytes, Windows' longest included
+
+// The texture's side: 1024, or the largest power of two GL allows below it.
+int PictureSide(int maxTextureSize);
+// The centred square a photo frame shows of a width x height picture.
+struct SquareCrop {
+    int x, y, side;
+};
+SquareCrop CentreSquare(int width, int height);
+// Decodes a whole picture file held in memory into a side x side RGBA image
+// (side * side * 4 bytes): its centre square, area-averaged (or, enlarged,
+// bilinear), row 0 the picture's top at t = 0; alpha is a PNG's own, 250
+// for every other picture. Null on success, else why it is no picture.
+const char* DecodePicture(const unsigned char* bytes, size_t length, int side, unsigned char* rgba);
+// Reads a picture file (a regular file only) and decodes it into rgba as
+// above; null on success, else the reason, for a line naming the file.
+const char* ReadPictureFile(const char* path, int side, unsigned char* rgba);
+
+// Whether a file name ends in .png, .jpg, .jpeg, .bmp or .gif, in any case.
+bool HasPictureExtension(const char* name);
+// The order pictures are tried in: a uniform random choice of at most
+// `capacity` of `count` candidates (seen one at a time, `count` not known
+// ahead), in a random order. Fed by PickerSee, read by PickerOrder.
+struct PicturePicker {
+    uint64_t state; // the random source, apart from the program's generator
+    int seen;       // candidates offered so far
+    int kept;       // candidates held, at most the capacity
+};
+void PickerStart(PicturePicker* picker, uint64_t seed);
+// Offers candidate number picker->seen; returns the slot to store it in, or -1 to drop it.
+int PickerSee(PicturePicker* picker);
+// Shuffles the kept slots' order into `order` (picker->kept entries).
+void PickerOrder(PicturePicker* picker, int* order);
+
+// The sources the command line names: files in their order, then a folder's
+// pictures in a random order at each start. Pointers are kept, not copied.
+void SetPictureSources(const char* const* files, int fileCount, int filesGiven, const char* folder);
+// With sources set, LoadTextures loads them after the font instead of the two
+// built-in pictures (those still when none loads), one line on standard
+// error for each file left out and why; without, it loads exactly as before.
+// Replaces the sheet's pictures with every file in `folder` (the page's
+// dropped pictures), the built-in ones when none loads; the table keeps the font.
+void ReplaceSheetPictures(const char* folder);

@@ -19,7 +19,19 @@ bool ExecutableFolder(char* folder, size_t size);
 
 // A regular file (or a link to one) opened for binary reading; null for
 // anything else, a pipe, device, socket or folder included, without blocking.
+// On failure errno tells why: ENOENT, EACCES, EISDIR for a folder, ENODEV
+// for any other file that is not a regular one.
 FILE* OpenRegularFile(const char* fileName);
+
+// Calls `visit` with the name (UTF-8) of each entry of a folder, "." and ".."
+// left out, in the system's order, until it returns false; so a huge folder
+// is never read whole. False, with errno set, when the folder cannot be read.
+bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context);
+
+// The command line as UTF-8, for main to read: argv itself, except on
+// Windows, where argv holds the ANSI code page and the wide command line is
+// converted instead. The result lives as long as the process.
+char** ProgramArguments(int* argc, char** argv);
 
 // Makes standard output and standard error reach the console the program was
 // started from, for --help, --version and a wrong option's line: a window

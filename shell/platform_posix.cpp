@@ -1,7 +1,10 @@
 // The platform on Linux and other POSIX systems: the monotonic clock,
 // /proc/self/exe for the executable's folder, opening a picture without
 // blocking on a pipe or a device, and the frame's pause.
+#include <cerrno>     // errno, EISDIR, ENODEV
+#include <dirent.h>   // opendir, readdir, closedir
 #include <fcntl.h>    // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
+#include <cstring>    // strcmp
 #include <sys/stat.h> // fstat, S_ISREG
 #include <time.h>     // clock_gettime, CLOCK_MONOTONIC, nanosleep
 #include <unistd.h>   // readlink, close
@@ -40,8 +43,27 @@ FILE* OpenRegularFile(const char* fileName) {
     struct stat status;
     FILE* file = nullptr;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = fdopen(fd, "rb");
-    if (!file) close(fd);
+    if (!file) {
+        int error = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+        close(fd);
+        errno = error;
+    }
     return file;
+}
+
+bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context) {
+    DIR* dir = opendir(folder);
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        if (!visit(entry->d_name, context)) break;
+    }
+    closedir(dir);
+    return true;
+}
+
+char** ProgramArguments(int*, char** argv) {
+    return argv; // file names are bytes here, as the system hands them
 }
 
 void ConnectStandardStreams() {

@@ -2,7 +2,9 @@
 // packed into the root of the virtual file system, and the GLUT subset the
 // program calls, over html5.h's events and a WebGL 1 canvas (the GL layer
 // draws on it). Keys and the mouse reach the program as freeglut on X gives them.
+#include <cerrno>       // errno, EISDIR, ENODEV
 #include <cmath>        // lround, floor
+#include <dirent.h>     // opendir, readdir, closedir
 #include <cstdio>       // fopen, fprintf
 #include <cstdlib>      // atexit, exit
 #include <cstring>      // strcmp, strlen
@@ -12,6 +14,7 @@
 #include <GL/freeglut.h> // the page's own GLUT (web/include/GL)
 
 #include "shell/platform.h"
+#include "shell/shell.h" // ShowPictures
 
 // ---- Platform services ------------------------------------------------------
 
@@ -52,10 +55,30 @@ FILE* OpenRegularFile(const char* fileName) {
     if (!file) return nullptr;
     struct stat status;
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        int error = fstat(fileno(file), &status) != 0 ? errno
+                    : S_ISDIR(status.st_mode)         ? EISDIR
+                                                      : ENODEV;
         fclose(file);
+        errno = error;
         return nullptr;
     }
     return file;
+}
+
+// The page's virtual file system: the packed pictures and those dropped on it.
+bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context) {
+    DIR* dir = opendir(folder);
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        if (!visit(entry->d_name, context)) break;
+    }
+    closedir(dir);
+    return true;
+}
+
+char** ProgramArguments(int*, char** argv) {
+    return argv;
 }
 
 void ConnectStandardStreams() {
@@ -323,8 +346,17 @@ void DeliverReshape() {
     RedisplayPosted = true;
 }
 
+// Pictures the visitor dropped or picked, written by the page into this folder
+// of the virtual file system; they replace the sheet's between two frames.
+constexpr const char* DroppedPictures = "/dropped";
+bool PicturesPending = false;
+
 void Display() {
     if (!Glut.display) return;
+    if (PicturesPending) {
+        PicturesPending = false;
+        ShowPictures(DroppedPictures);
+    }
     double start = emscripten_get_now();
     Glut.display();
     DisplayMs += emscripten_get_now() - start;
@@ -452,6 +484,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_test_frame() {
     if (Stopped || !TestEntry()) return;
     DeliverReshape();
     Display();
+}
+
+// The page has written the visitor's pictures into /dropped: shown from the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_pictures() {
+    PicturesPending = true;
 }
 
 // Frames drawn and the main thread's milliseconds in the display callback.

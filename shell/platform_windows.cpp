@@ -1,11 +1,13 @@
 // The platform on Windows: the performance counter, the module's file name
-// for the executable's folder, opening a picture that is a regular file, the
-// console a window program was started from, and the frame's pause. Paths are
+// for the executable's folder, opening a picture that is a regular file,
+// listing a folder, the command line as UTF-8, the console a window program
+// was started from, and the frame's pause. Paths are
 // UTF-8 in the rest of the program and wide here, so a folder such as
 // C:\Users\Jürgen-Юрий works whatever the ANSI code page.
-#include <fcntl.h>   // _O_RDONLY, _O_BINARY
-#include <io.h>      // _open_osfhandle, _close
-#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, AttachConsole, Sleep
+#include <cerrno>  // errno, ENOENT, EACCES, EISDIR, ENODEV
+#include <fcntl.h> // _O_RDONLY, _O_BINARY
+#include <io.h>    // _open_osfhandle, _close
+#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, FindFirstFileExW, AttachConsole, Sleep
 
 #include "shell/platform.h"
 
@@ -29,6 +31,34 @@ bool IsValid(HANDLE handle) {
 void ConnectToConsole(FILE* stream) {
     if (freopen("CONOUT$", "w", stream)) setvbuf(stream, nullptr, _IONBF, 0);
 }
+
+// errno for the last failed call, as the C library would set it.
+int ErrnoOfLastError() {
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return EACCES;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    default:
+        return EIO;
+    }
+}
+
+// A name of a folder's entry as UTF-8; the longest is 255 UTF-16 units.
+char EntryName[256 * 3 + 1];
+
+// The wide command line as UTF-8, for the rest of the program. Windows' longest
+// command line is 32,767 units, each at most 3 bytes of UTF-8 (a pair, 4 for 2).
+constexpr size_t ArgumentBytes = 32768 * 3;
+constexpr int MostArguments = 16384;
+char ArgumentText[ArgumentBytes];
+char* Arguments[MostArguments + 1];
 
 } // namespace
 
@@ -59,21 +89,30 @@ bool ExecutableFolder(char* folder, size_t size) {
 }
 
 FILE* OpenRegularFile(const char* fileName) {
-    if (!ToWidePath(fileName)) return nullptr;
+    if (!ToWidePath(fileName)) {
+        errno = ENOENT;
+        return nullptr;
+    }
     // A folder is refused before it is opened; a device (NUL, CON, a serial
     // port) or a pipe has no such attribute and is told by its handle's type.
     DWORD attributes = GetFileAttributesW(WidePath);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        errno = attributes == INVALID_FILE_ATTRIBUTES ? ErrnoOfLastError() : EISDIR;
         return nullptr;
+    }
     // Shared as fopen shares, so a picture open in an editor still reads; a link is followed.
     HANDLE handle = CreateFileW(WidePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!IsValid(handle)) return nullptr;
+    if (!IsValid(handle)) {
+        errno = ErrnoOfLastError();
+        return nullptr;
+    }
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileType(handle) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(handle);
+        errno = ENODEV;
         return nullptr;
     }
     // From here the C library owns the handle: fclose closes it.
@@ -85,6 +124,67 @@ FILE* OpenRegularFile(const char* fileName) {
     FILE* file = _fdopen(fd, "rb");
     if (!file) _close(fd);
     return file;
+}
+
+bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context) {
+    // The wide API: a name outside the ANSI code page would come back as '?'.
+    if (!ToWidePath(folder)) {
+        errno = ENOENT;
+        return false;
+    }
+    size_t length = wcslen(WidePath);
+    if (length + 3 > WidePathCapacity) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    wcscpy(WidePath + length, length > 0 && WidePath[length - 1] == L'\\' ? L"*" : L"\\*");
+    WIN32_FIND_DATAW found;
+    HANDLE search =
+        FindFirstFileExW(WidePath, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (!IsValid(search)) {
+        DWORD error = GetLastError();
+        errno = error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoOfLastError();
+        return error == ERROR_FILE_NOT_FOUND; // an empty drive's root has no entry at all
+    }
+    do {
+        if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0) continue;
+        if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1, EntryName,
+                                int(sizeof EntryName), nullptr, nullptr) <= 0)
+            continue; // an unpaired surrogate names no file the program could open
+        if (!visit(EntryName, context)) break;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return true;
+}
+
+// The C runtime's own wide split of GetCommandLineW(), by the rules it split
+// argv with; shell32's CommandLineToArgvW would add a DLL to the imports.
+struct WideStartupInfo {
+    int newMode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand,
+                              WideStartupInfo* information);
+
+char** ProgramArguments(int* argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = nullptr;
+    wchar_t** environment = nullptr;
+    WideStartupInfo information = {0};
+    if (__wgetmainargs(&count, &wide, &environment, 0, &information) < 0 || !wide) return argv;
+    size_t used = 0;
+    int kept = 0;
+    for (int i = 0; i < count && kept < MostArguments; ++i) {
+        int room = int(ArgumentBytes - used);
+        int bytes = room > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, ArgumentText + used,
+                                                   room, nullptr, nullptr)
+                             : 0;
+        if (bytes <= 0) break; // cannot happen within Windows' limit; the rest is dropped
+        Arguments[kept++] = ArgumentText + used;
+        used += size_t(bytes);
+    }
+    Arguments[kept] = nullptr;
+    *argc = kept;
+    return Arguments;
 }
 
 void ConnectStandardStreams() {

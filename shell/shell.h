@@ -66,3 +66,6 @@ const char* GetWindowTitle();
 bool Init();
 bool DrawFrame();
 void Shutdown();
+// Between frames, where pictures can be handed over while the program runs
+// (the page's dropped ones): the sheet shows the pictures in `folder` instead.
+void ShowPictures(const char* folder);

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -148,6 +149,8 @@ void Program::Start(std::vector<std::string> command) {
         if (chdir(folder_.c_str()) != 0) _exit(127);
         int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
+        int errors = open((folder_ + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, 2);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -158,6 +161,9 @@ Program::~Program() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    // Kept in the test's log, as when it went there directly (a sanitizer's report).
+    std::string errors = ErrorOutput();
+    if (!errors.empty()) std::cerr << "The program's standard error:\n" << errors;
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -300,6 +306,13 @@ bool Program::WaitExit(double seconds, int* status) {
     if (!WaitUntil([&] { return !Running(); }, seconds)) return false;
     *status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
     return true;
+}
+
+std::string Program::ErrorOutput() const {
+    std::ifstream in(folder_ + "/stderr.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string Program::Output() const {

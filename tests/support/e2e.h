@@ -88,7 +88,8 @@ class Program {
     bool Running();
     // Waits for the process to end; true with its exit status when it did.
     bool WaitExit(double seconds, int* status);
-    std::string Output() const; // what it wrote on standard output
+    std::string Output() const;      // what it wrote on standard output
+    std::string ErrorOutput() const; // and on standard error (kept in the log as well)
     int pid() const { return pid_; }
     const std::string& folder() const { return folder_; }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 #include "e2e.h"
 #include "preview_x11.h"
@@ -618,4 +623,54 @@ TEST(WindowsProgram, AWrongOptionsLineReachesTheConsole) {
                          &output),
               0);
     EXPECT_NE(output.find("ondrel " ONDREL_VERSION), std::string::npos) << output;
-}
+    // Pictures named with letters outside the ANSI code page, in a folder named so:
+    // the command line reaches the program as UTF-8 and the folder is listed by name.
+    TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
+        ASSERT_TRUE(Package().ok);
+        struct Run {
+            const char* argument; // the option and its value, as typed
+            unsigned char colour[3];
+        };
+        const Run runs[] = {{"--picture Юрий-Jürgen\\grün.png", {0, 255, 0}},
+                            {"--pictures Юрий-Jürgen\\синие", {0, 0, 255}}};
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.argument);
+            Program program("./run-with-pictures", [&](const std::string& folder) {
+                fs::create_directories(folder + "/Юрий-Jürgen/синие");
+                std::vector<unsigned char> green(32 * 32 * 3), blue(32 * 32 * 3);
+                for (size_t i = 0; i < green.size(); i += 3)
+                    green[i + 1] = 255, blue[i + 2] = 255;
+                stbi_write_png((folder + "/Юрий-Jürgen/grün.png").c_str(), 32, 32, 3, green.data(),
+                               96);
+                stbi_write_png((folder + "/Юрий-Jürgen/синие/небо.png").c_str(), 32, 32, 3,
+                               blue.data(), 96);
+                std::ofstream script(folder + "/run-with-pictures");
+                script << "#!/bin/sh\nexec wine " << Quoted(Package().exe) << " " << run.argument
+                       << " 2>stderr.txt\n";
+                script.close();
+                fs::permissions(folder + "/run-with-pictures", fs::perms::owner_all);
+            });
+            ASSERT_TRUE(program.WaitForFullScreen());
+            int shown = 0;
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    Screen s = program.Grab();
+                    shown = 0;
+                    for (size_t i = 0; i + 2 < s.rgb.size(); i += 3) {
+                        bool match = true;
+                        for (int c = 0; c < 3; ++c)
+                            match =
+                                match && std::abs(int(s.rgb[i + size_t(c)]) - run.colour[c]) < 40;
+                        shown += match;
+                    }
+                    return shown > 5000;
+                },
+                30))
+                << shown << " pixels of the picture's colour";
+            ExpectOnlyTheCreateDcMessage(ReadFile(program.folder() + "/stderr.txt"));
+            program.Key("Escape");
+            int status = -1;
+            ASSERT_TRUE(program.WaitExit(20, &status));
+            EXPECT_EQ(status, 0);
+        }
+    }

@@ -84,6 +84,7 @@ typedef float GLclampf;
 
 #define GL_UNPACK_ALIGNMENT 0x0CF5
 #define GL_PACK_ALIGNMENT 0x0D05
+#define GL_MAX_TEXTURE_SIZE 0x0D33
 
 #define GL_TEXTURE_MAG_FILTER 0x2800
 #define GL_TEXTURE_MIN_FILTER 0x2801
@@ -170,6 +171,7 @@ void FixedGlFlush(void);
 GLuint FixedGlGenLists(GLsizei range);
 void FixedGlGenTextures(GLsizei n, GLuint* textures);
 GLenum FixedGlGetError(void);
+void FixedGlGetIntegerv(GLenum pname, GLint* data);
 void FixedGlLightModeli(GLenum pname, GLint param);
 void FixedGlLoadIdentity(void);
 void FixedGlMateriali(GLenum face, GLenum pname, GLint param);
@@ -230,6 +232,7 @@ void FixedGlViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 #define glGenLists FixedGlGenLists
 #define glGenTextures FixedGlGenTextures
 #define glGetError FixedGlGetError
+#define glGetIntegerv FixedGlGetIntegerv
 #define glLightModeli FixedGlLightModeli
 #define glLoadIdentity FixedGlLoadIdentity
 #define glMateriali FixedGlMateriali

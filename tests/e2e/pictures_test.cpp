@@ -1,0 +1,227 @@
+// The real program with pictures of the user's own: a PNG's colours on the
+// sheet, upright; a folder's three pictures all shown as the sheet changes
+// (its 30 seconds passed quickly under faketime, the program unchanged); and
+// files that cannot be shown, each left out with one line while the rest runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    unsigned char r, g, b;
+};
+constexpr Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255};
+
+// A folder of pictures for one test, removed after it.
+struct PictureFolder {
+    std::string path = MakeTempFolder("ondrel-pictures-");
+    ~PictureFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string Png(const std::string& name, int w, int h,
+                    const std::function<Rgb(int x, int y)>& colour) const {
+        std::vector<unsigned char> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Rgb c = colour(x, y);
+                pixels.insert(pixels.end(), {c.r, c.g, c.b});
+            }
+        std::string file = path + "/" + name;
+        stbi_write_png(file.c_str(), w, h, 3, pixels.data(), w * 3);
+        return file;
+    }
+    std::string Plain(const std::string& name, int w, int h, Rgb c) const {
+        return Png(name, w, h, [c](int, int) { return c; });
+    }
+};
+
+// Where a pure colour of the pictures shows on the screen: how many pixels, and their middle.
+struct Patch {
+    int count = 0;
+    double x = 0, y = 0;
+};
+enum Hue { RedHue, GreenHue, BlueHue, HueCount };
+std::vector<Patch> Patches(const Screen& s) {
+    std::vector<Patch> patches(HueCount);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const uint8_t* p = s.At(x, y);
+            int hue = p[0] > 200 && p[1] < 50 && p[2] < 50   ? RedHue
+                      : p[1] > 200 && p[0] < 50 && p[2] < 50 ? GreenHue
+                      : p[2] > 200 && p[0] < 50 && p[1] < 50 ? BlueHue
+                                                             : -1;
+            if (hue < 0) continue;
+            Patch& patch = patches[size_t(hue)];
+            patch.x += x, patch.y += y, ++patch.count;
+        }
+    for (Patch& patch : patches)
+        if (patch.count) patch.x /= patch.count, patch.y /= patch.count;
+    return patches;
+}
+
+constexpr int Shown = 5000; // pixels of a colour that make a picture on the screen
+
+} // namespace
+
+// Red, green / blue, white quadrants: the red top left, as the picture stands.
+TEST(OwnPictures, APngGivenIsOnTheSheetUprightInItsColours) {
+    PictureFolder pictures;
+    std::string file = pictures.Png("quadrants.png", 600, 400, [](int x, int y) {
+        // The 100 columns at each side are cropped away: yellow would show there.
+        if (x < 100 || x >= 500) return Rgb{255, 255, 0};
+        bool right = x >= 300, bottom = y >= 200;
+        return bottom ? (right ? White : Blue) : (right ? Green : Red);
+    });
+    Program program(true, {}, {"--picture", file});
+    ASSERT_TRUE(program.WaitForFullScreen());
+    std::vector<Patch> seen;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            seen = Patches(program.Grab());
+            return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
+                   seen[BlueHue].count > Shown;
+        },
+        30))
+        << "red " << seen[RedHue].count << ", green " << seen[GreenHue].count << ", blue "
+        << seen[BlueHue].count;
+    EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
+    EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
+    EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
+    Screen s = program.Grab();
+    int yellow = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const uint8_t* p = s.At(x, y);
+            yellow += p[0] > 200 && p[1] > 200 && p[2] < 50;
+        }
+    EXPECT_LT(yellow, 50) << "the sides beyond the centre square are shown";
+    EXPECT_EQ(program.ErrorOutput(), "");
+    program.Key("Escape");
+    int status = -1;
+    ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_EQ(status, 0);
+}
+
+// Thirty seconds a picture: faketime runs the program's clock ten times faster.
+TEST(OwnPictures, EachPictureOfAFolderIsShownInTurn) {
+    ASSERT_EQ(RunCommand("command -v faketime"), 0) << "scripts/test installs faketime";
+    PictureFolder pictures;
+    pictures.Plain("red.png", 64, 64, Red);
+    pictures.Plain("green.jpg.png", 64, 64, Green);
+    pictures.Plain("blue.PNG", 64, 64, Blue);
+    std::ofstream(pictures.path + "/notes.txt") << "not a picture, passed over\n";
+    Program program(true, {"faketime", "-f", "+0 x10"}, {"--pictures", pictures.path});
+    ASSERT_TRUE(program.WaitForWindow());
+    std::set<int> shown;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::vector<Patch> seen = Patches(program.Grab());
+            for (int hue = 0; hue < HueCount; ++hue)
+                if (seen[size_t(hue)].count > Shown) shown.insert(hue);
+            return shown.size() == 3;
+        },
+        90))
+        << shown.size() << " of the 3 pictures shown";
+    EXPECT_EQ(program.ErrorOutput(), "");
+}
+
+// Each file that cannot be shown: one line naming it and why; the rest is shown.
+TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
+    PictureFolder pictures;
+    std::string good = pictures.Plain("good.png", 32, 32, Green);
+    std::string damaged = pictures.Png("damaged.png", 64, 64, [](int x, int y) {
+        return Rgb{(unsigned char)(x * 4), (unsigned char)(y * 4), (unsigned char)(x ^ y)};
+    });
+    {
+        std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(60);
+        file << std::string(200, '\x5A');
+    }
+    std::string text = pictures.path + "/notes.png";
+    std::ofstream(text) << "a note saved under a picture's name\n";
+    // A PNG header that claims 10000 x 10000 pixels, and nothing after it.
+    std::string huge = pictures.Plain("huge.png", 1, 1, Red);
+    {
+        std::fstream file(huge, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(16);
+        file.write("\x00\x00\x27\x10\x00\x00\x27\x10", 8);
+    }
+    fs::resize_file(huge, 33);
+    std::string fifo = pictures.path + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string missing = pictures.path + "/missing.png";
+    // A folder far larger than is ever listed whole.
+    std::string crowded = pictures.path + "/crowded";
+    fs::create_directory(crowded);
+    for (int i = 0; i < 1100; ++i)
+        std::ofstream(crowded + "/" + std::to_string(i) + ".txt");
+
+    Program program(true, {},
+                    {"--picture", damaged, "--picture", text, "--picture", huge, "--picture", fifo,
+                     "--picture", missing, "--picture", good, "--pictures", crowded});
+    ASSERT_TRUE(program.WaitForFullScreen());
+    EXPECT_TRUE(WaitUntil([&] { return Patches(program.Grab())[GreenHue].count > Shown; }, 30))
+        << "the good picture is not shown";
+
+    std::istringstream lines(program.ErrorOutput());
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);)
+        got.push_back(line);
+    const std::vector<std::string> want = {
+        "ondrel: " + damaged + ": damaged or truncated",
+        "ondrel: " + text + ": not a picture this program reads (PNG, JPEG, BMP or GIF)",
+        "ondrel: " + huge + ": 10000 x 10000 pixels, more than the 64 megapixels allowed",
+        "ondrel: " + fifo + ": not a regular file (a pipe, a device or a socket)",
+        "ondrel: " + missing + ": no such file",
+        "ondrel: " + crowded + ": more than 1000 entries; only the first 1000 listed",
+    };
+    ASSERT_EQ(got.size(), want.size()) << program.ErrorOutput();
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i].rfind(want[i], 0), 0u) << got[i] << "\nwants: " << want[i];
+
+    program.Key("Escape");
+    int status = -1;
+    ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_EQ(status, 0);
+}
+
+// With none that can be shown, the built-in pictures: the sunset's and the flower's colours.
+TEST(OwnPictures, WithNoneThatLoadsTheBuiltInPicturesAreShown) {
+    PictureFolder pictures;
+    Program program(true, {}, {"--picture", pictures.path + "/none.png"});
+    // Its lines come before its window: a window seen earlier is not its own.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return program.ErrorOutput().find("built-in ones") != std::string::npos; }, 30));
+    ASSERT_TRUE(program.WaitForFullScreen());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Screen s = program.Grab();
+            int coloured = 0;
+            for (int y = s.height / 4; y < s.height * 3 / 4; ++y)
+                for (int x = s.width / 4; x < s.width * 3 / 4; ++x) {
+                    const uint8_t* p = s.At(x, y);
+                    coloured += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 80;
+                }
+            return coloured > 2000;
+        },
+        30));
+    std::string errors = program.ErrorOutput();
+    EXPECT_NE(errors.find("none.png: no such file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("the built-in ones are"), std::string::npos) << errors;
+}
