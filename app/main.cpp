@@ -27,6 +27,8 @@ static int PrintAnswer(const char* text) {
     ShellOptions.hostWindow = command.mode == SaverMode::Preview ? command.window : 0;
     ShellOptions.frameDelayMicroseconds = saved.delayMicroseconds;
     FpsClockDefault = saved.showFrameRate ? 1 : 0;
+    // As --pictures FOLDER would.
+    if (saved.picturesFolder) SetPictureSources(nullptr, 0, 0, saved.picturesFolder);
     char* glutArguments[] = {programName, nullptr};
     RunShell(1, glutArguments);
 }

@@ -1,5 +1,6 @@
 // The screensaver as Windows runs one: the program told by its own file name
-// (ondrel.scr), its settings per user in the registry and their dialog, and
+// (ondrel.scr), its settings per user in the registry and their dialog (with
+// the system's folder picker), and
 // GLUT's window made where the screensaver wants it. freeglut makes its window
 // itself, so the window's creation is caught in the executable's import table:
 // the window is made inside the preview's host, or over every monitor, from
@@ -9,6 +10,7 @@
 #include <cstdlib> // _exit
 #include <cstring> // strcmp
 #include <windows.h>
+#include <shlobj.h> // SHBrowseForFolderW
 
 #include "shell/saver_dialog.h"
 #include "shell/shell.h"
@@ -24,8 +26,27 @@ char ModuleNameUtf8[ModuleNameCapacity * 3];
 // ---- The settings: HKEY_CURRENT_USER\Software\Ondrel\Screensaver
 
 const wchar_t SettingsKey[] = L"Software\\Ondrel\\Screensaver";
-const wchar_t DelayValue[] = L"Delay";                 // REG_DWORD, microseconds
-const wchar_t ShowFrameRateValue[] = L"ShowFrameRate"; // REG_DWORD, 0 or 1
+const wchar_t DelayValue[] = L"Delay";                   // REG_DWORD, microseconds
+const wchar_t ShowFrameRateValue[] = L"ShowFrameRate";   // REG_DWORD, 0 or 1
+const wchar_t PicturesFolderValue[] = L"PicturesFolder"; // REG_SZ
+
+// The pictures' folder as saved (UTF-16) and as the program takes it (UTF-8).
+constexpr DWORD FolderCapacity = 32768;
+wchar_t SavedFolder[FolderCapacity];
+char SavedFolderUtf8[FolderCapacity * 3];
+
+// A REG_SZ value into SavedFolder; false for one missing, of another type or too long.
+bool ReadFolder(HKEY key) {
+    DWORD type = 0, size = sizeof SavedFolder - sizeof(wchar_t);
+    if (RegQueryValueExW(key, PicturesFolderValue, nullptr, &type,
+                         reinterpret_cast<BYTE*>(SavedFolder), &size) != ERROR_SUCCESS ||
+        type != REG_SZ) {
+        SavedFolder[0] = 0;
+        return false;
+    }
+    SavedFolder[size / sizeof(wchar_t)] = 0; // the stored text need not end in a null
+    return SavedFolder[0] != 0;
+}
 
 bool ReadDword(HKEY key, const wchar_t* name, uint32_t* value) {
     DWORD type = 0, data = 0, size = sizeof data;
@@ -42,15 +63,38 @@ bool WriteDword(HKEY key, const wchar_t* name, DWORD value) {
                           sizeof value) == ERROR_SUCCESS;
 }
 
-bool SaveSettings(const SaverSettings& settings) {
+// `folder` empty: no folder, the value removed.
+bool SaveSettings(const SaverSettings& settings, const wchar_t* folder) {
     HKEY key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         return false;
     bool saved = WriteDword(key, DelayValue, settings.delayMicroseconds) &&
                  WriteDword(key, ShowFrameRateValue, settings.showFrameRate ? 1 : 0);
+    if (saved && folder[0] != 0) {
+        saved = RegSetValueExW(key, PicturesFolderValue, 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(folder),
+                               DWORD((wcslen(folder) + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    } else if (saved) {
+        LONG removed = RegDeleteValueW(key, PicturesFolderValue);
+        saved = removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+    }
     RegCloseKey(key);
     return saved;
+}
+
+// The system's folder picker; the folder chosen goes into the field.
+void BrowseForFolder(HWND dialog) {
+    wchar_t chosen[MAX_PATH];
+    BROWSEINFOW browse{};
+    browse.hwndOwner = dialog;
+    browse.pszDisplayName = chosen;
+    browse.lpszTitle = L"The pictures to show on the sheet:";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE folder = SHBrowseForFolderW(&browse);
+    if (!folder) return;
+    if (SHGetPathFromIDListW(folder, chosen)) SetDlgItemTextW(dialog, SAVER_PICTURES_FIELD, chosen);
+    CoTaskMemFree(folder);
 }
 
 // A delay has at most 8 digits (MostFrameDelay).
@@ -63,6 +107,8 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetDlgItemInt(dialog, SAVER_DELAY_FIELD, settings.delayMicroseconds, FALSE);
         CheckDlgButton(dialog, SAVER_SHOW_FRAME_RATE,
                        settings.showFrameRate ? BST_CHECKED : BST_UNCHECKED);
+        SendDlgItemMessageW(dialog, SAVER_PICTURES_FIELD, EM_LIMITTEXT, FolderCapacity - 1, 0);
+        SetDlgItemTextW(dialog, SAVER_PICTURES_FIELD, settings.picturesFolder ? SavedFolder : L"");
         return TRUE;
     }
     if (message != WM_COMMAND) return FALSE;
@@ -80,9 +126,13 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         SaverSettings settings{delay,
                                IsDlgButtonChecked(dialog, SAVER_SHOW_FRAME_RATE) == BST_CHECKED};
-        EndDialog(dialog, SaveSettings(settings) ? IDOK : IDABORT);
+        GetDlgItemTextW(dialog, SAVER_PICTURES_FIELD, SavedFolder, int(FolderCapacity));
+        EndDialog(dialog, SaveSettings(settings, SavedFolder) ? IDOK : IDABORT);
         return TRUE;
     }
+    case SAVER_PICTURES_BROWSE:
+        BrowseForFolder(dialog);
+        return TRUE;
     case IDCANCEL:
         EndDialog(dialog, IDCANCEL);
         return TRUE;
@@ -275,20 +325,28 @@ bool IsScreensaverProgram() {
 
 SaverSettings LoadSaverSettings() {
     uint32_t delay = 0, showFrameRate = 0;
-    bool hasDelay = false, hasShowFrameRate = false;
+    bool hasDelay = false, hasShowFrameRate = false, hasFolder = false;
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
         hasDelay = ReadDword(key, DelayValue, &delay);
         hasShowFrameRate = ReadDword(key, ShowFrameRateValue, &showFrameRate);
+        hasFolder = ReadFolder(key);
         RegCloseKey(key);
     }
-    return SaverSettingsFrom(hasDelay ? &delay : nullptr,
-                             hasShowFrameRate ? &showFrameRate : nullptr);
+    SaverSettings settings =
+        SaverSettingsFrom(hasDelay ? &delay : nullptr, hasShowFrameRate ? &showFrameRate : nullptr);
+    // A name that is not valid UTF-16 names no folder the program could open.
+    if (hasFolder &&
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, SavedFolder, -1, SavedFolderUtf8,
+                            int(sizeof SavedFolderUtf8), nullptr, nullptr) > 0)
+        settings.picturesFolder = SavedFolderUtf8;
+    return settings;
 }
 
 int ShowSaverSettings(uint64_t owner) {
     HWND parent = owner != 0 ? reinterpret_cast<HWND>(uintptr_t(owner)) : GetForegroundWindow();
     if (parent && !IsWindow(parent)) parent = nullptr; // a stale handle: a dialog of its own
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // for the folder picker
     INT_PTR result =
         DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(SAVER_SETTINGS_DIALOG), parent,
                         SettingsDialog, 0);

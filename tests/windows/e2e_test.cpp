@@ -146,9 +146,10 @@ TEST(WindowsPackage, ProgramIsAStandAloneWindowProgramWithIconAndVersion) {
     ASSERT_TRUE(Package().ok);
     std::string headers;
     ASSERT_EQ(RunCommand("x86_64-w64-mingw32-objdump -p " + Quoted(Package().exe), &headers), 0);
-    const std::set<std::string> system = {"ADVAPI32.dll", "GDI32.dll",  "GLU32.dll",
-                                          "KERNEL32.dll", "msvcrt.dll", "OPENGL32.dll",
-                                          "USER32.dll",   "WINMM.dll"};
+    // SHELL32 and ole32: the screensaver's folder picker.
+    const std::set<std::string> system = {
+        "ADVAPI32.dll", "GDI32.dll",  "GLU32.dll", "KERNEL32.dll", "msvcrt.dll",
+        "OPENGL32.dll", "USER32.dll", "WINMM.dll", "SHELL32.dll",  "ole32.dll"};
     std::istringstream lines(headers);
     int imports = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -557,13 +558,15 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     auto dialog = openDialog();
     ASSERT_TRUE(dialog) << "no settings dialog";
     // The pause's field has the focus, its text selected: typing replaces it.
-    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Return");
+    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Tab && "
+               "xdotool type --delay 50 'C:\\Pictures' && xdotool key Return");
     int status = -1;
     ASSERT_TRUE(dialog->WaitExit(10, &status)) << "OK did not close the dialog";
     EXPECT_EQ(status, 0);
     std::string saved = QueryRegistry();
     EXPECT_NE(saved.find("Delay    REG_DWORD    0x7a120"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ShowFrameRate    REG_DWORD    0x1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PicturesFolder    REG_SZ    C:\\Pictures"), std::string::npos) << saved;
 
     dialog = openDialog();
     ASSERT_TRUE(dialog);
@@ -623,54 +626,91 @@ TEST(WindowsProgram, AWrongOptionsLineReachesTheConsole) {
                          &output),
               0);
     EXPECT_NE(output.find("ondrel " ONDREL_VERSION), std::string::npos) << output;
-    // Pictures named with letters outside the ANSI code page, in a folder named so:
-    // the command line reaches the program as UTF-8 and the folder is listed by name.
-    TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
-        ASSERT_TRUE(Package().ok);
-        struct Run {
-            const char* argument; // the option and its value, as typed
-            unsigned char colour[3];
-        };
-        const Run runs[] = {{"--picture Юрий-Jürgen\\grün.png", {0, 255, 0}},
-                            {"--pictures Юрий-Jürgen\\синие", {0, 0, 255}}};
-        for (const Run& run : runs) {
-            SCOPED_TRACE(run.argument);
-            Program program("./run-with-pictures", [&](const std::string& folder) {
-                fs::create_directories(folder + "/Юрий-Jürgen/синие");
-                std::vector<unsigned char> green(32 * 32 * 3), blue(32 * 32 * 3);
-                for (size_t i = 0; i < green.size(); i += 3)
-                    green[i + 1] = 255, blue[i + 2] = 255;
-                stbi_write_png((folder + "/Юрий-Jürgen/grün.png").c_str(), 32, 32, 3, green.data(),
-                               96);
-                stbi_write_png((folder + "/Юрий-Jürgen/синие/небо.png").c_str(), 32, 32, 3,
-                               blue.data(), 96);
-                std::ofstream script(folder + "/run-with-pictures");
-                script << "#!/bin/sh\nexec wine " << Quoted(Package().exe) << " " << run.argument
-                       << " 2>stderr.txt\n";
-                script.close();
-                fs::permissions(folder + "/run-with-pictures", fs::perms::owner_all);
-            });
-            ASSERT_TRUE(program.WaitForFullScreen());
-            int shown = 0;
-            EXPECT_TRUE(WaitUntil(
-                [&] {
-                    Screen s = program.Grab();
-                    shown = 0;
-                    for (size_t i = 0; i + 2 < s.rgb.size(); i += 3) {
-                        bool match = true;
-                        for (int c = 0; c < 3; ++c)
-                            match =
-                                match && std::abs(int(s.rgb[i + size_t(c)]) - run.colour[c]) < 40;
-                        shown += match;
-                    }
-                    return shown > 5000;
-                },
-                30))
-                << shown << " pixels of the picture's colour";
-            ExpectOnlyTheCreateDcMessage(ReadFile(program.folder() + "/stderr.txt"));
-            program.Key("Escape");
-            int status = -1;
-            ASSERT_TRUE(program.WaitExit(20, &status));
-            EXPECT_EQ(status, 0);
-        }
+}
+
+// Pictures named with letters outside the ANSI code page, in a folder named so:
+// the command line reaches the program as UTF-8 and the folder is listed by name.
+TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
+    ASSERT_TRUE(Package().ok);
+    struct Run {
+        const char* argument; // the option and its value, as typed
+        unsigned char colour[3];
+    };
+    const Run runs[] = {{"--picture Юрий-Jürgen\\grün.png", {0, 255, 0}},
+                        {"--pictures Юрий-Jürgen\\синие", {0, 0, 255}}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.argument);
+        Program program("./run-with-pictures", [&](const std::string& folder) {
+            fs::create_directories(folder + "/Юрий-Jürgen/синие");
+            std::vector<unsigned char> green(32 * 32 * 3), blue(32 * 32 * 3);
+            for (size_t i = 0; i < green.size(); i += 3)
+                green[i + 1] = 255, blue[i + 2] = 255;
+            stbi_write_png((folder + "/Юрий-Jürgen/grün.png").c_str(), 32, 32, 3, green.data(), 96);
+            stbi_write_png((folder + "/Юрий-Jürgen/синие/небо.png").c_str(), 32, 32, 3, blue.data(),
+                           96);
+            std::ofstream script(folder + "/run-with-pictures");
+            script << "#!/bin/sh\nexec wine " << Quoted(Package().exe) << " " << run.argument
+                   << " 2>stderr.txt\n";
+            script.close();
+            fs::permissions(folder + "/run-with-pictures", fs::perms::owner_all);
+        });
+        ASSERT_TRUE(program.WaitForFullScreen());
+        int shown = 0;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                Screen s = program.Grab();
+                shown = 0;
+                for (size_t i = 0; i + 2 < s.rgb.size(); i += 3) {
+                    bool match = true;
+                    for (int c = 0; c < 3; ++c)
+                        match = match && std::abs(int(s.rgb[i + size_t(c)]) - run.colour[c]) < 40;
+                    shown += match;
+                }
+                return shown > 5000;
+            },
+            30))
+            << shown << " pixels of the picture's colour";
+        ExpectOnlyTheCreateDcMessage(ReadFile(program.folder() + "/stderr.txt"));
+        program.Key("Escape");
+        int status = -1;
+        ASSERT_TRUE(program.WaitExit(20, &status));
+        EXPECT_EQ(status, 0);
     }
+}
+
+// The pictures' folder saved in the registry, its name outside the ANSI code
+// page: the screensaver shows its picture on the sheet.
+TEST(WindowsScreensaver, ShowsThePicturesOfTheSavedFolder) {
+    ASSERT_TRUE(Package().ok);
+    std::string folder = MakeTempFolder("ondrel-saver-pictures-") + "/Юрий-Jürgen";
+    fs::create_directories(folder);
+    std::vector<unsigned char> green(32 * 32 * 3);
+    for (size_t i = 0; i < green.size(); i += 3)
+        green[i + 1] = 255;
+    stbi_write_png((folder + "/grün.png").c_str(), 32, 32, 3, green.data(), 96);
+    std::string windowsFolder;
+    ASSERT_EQ(RunCommand("winepath -w " + Quoted(folder), &windowsFolder), 0);
+    windowsFolder = windowsFolder.substr(0, windowsFolder.find('\n'));
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+    SetRegistry("PicturesFolder", "REG_SZ", Quoted(windowsFolder));
+    auto saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    int shown = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Screen s = saver->Grab();
+            shown = 0;
+            for (size_t i = 0; i + 2 < s.rgb.size(); i += 3)
+                shown += s.rgb[i] < 40 && s.rgb[i + 1] > 215 && s.rgb[i + 2] < 40;
+            return shown > 5000;
+        },
+        30))
+        << shown << " pixels of the picture's green";
+    saver->Key("x");
+    int status = -1;
+    ASSERT_TRUE(saver->WaitExit(5, &status));
+    EXPECT_EQ(status, 0);
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+    std::error_code ignored;
+    fs::remove_all(fs::path(folder).parent_path(), ignored);
+}
