@@ -4,13 +4,17 @@
 # pictures, once the first frame is drawn and again some seconds later, and
 # the peak while they load. Run by scripts/bench --pictures, on its own Xvfb.
 #   bench/pictures_memory.sh BUILD_FOLDER SECONDS
+# ONDREL_BENCH_PHOTOS=FOLDER takes the photos already in FOLDER instead.
 set -euo pipefail
 build=$1
 seconds=$2
-photos=$(mktemp -d)
-trap 'rm -rf "$photos"' EXIT
-echo "writing 9 photos of 6000 x 4000 pixels..." >&2
-"$build/bench/make_photos" "$photos" 9 6000 4000
+photos=${ONDREL_BENCH_PHOTOS:-}
+if [ -z "$photos" ]; then
+    photos=$(mktemp -d)
+    trap 'rm -rf "$photos"' EXIT
+    echo "writing 9 photos of 6000 x 4000 pixels..." >&2
+    "$build/bench/make_photos" "$photos" 9 6000 4000
+fi
 du -sh "$photos" | awk '{ print "photos on disk: " $1 }' >&2
 
 kilobytes() { awk -v key="$2:" '$1 == key { print $2 }' /proc/"$1"/status; }
@@ -23,7 +27,8 @@ measure() { # name, arguments...
         LIBGL_ALWAYS_SOFTWARE=1 exec ./ondrel "$@" >/dev/null 2>&1) &
     pid=$!
     # The pictures are loaded before the first frame: wait for its swap.
-    until [ "$(od -An -t u8 -v "$probe" | awk '{ print $3 }')" -gt 0 ] 2>/dev/null; do
+    # The probe's third number counts the swaps (od writes two a line).
+    until [ "$(od -An -t u8 -v "$probe" | tr -s ' \n' ' ' | awk '{ print $3 }')" -gt 0 ] 2>/dev/null; do
         sleep 0.1
         waited=$((waited + 1))
         [ $waited -lt 1200 ] && kill -0 "$pid" 2>/dev/null || { echo "$name drew no frame" >&2; return 1; }

@@ -26,6 +26,48 @@ uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// Debian's stb_image (the 2022 snapshot) stores a JPEG Huffman table's values
+// without checking that its 16 counts add up to at most 256, and writes past
+// the table when they do: such a file is refused before it reaches the decoder.
+// The markers are walked as the decoder walks them: segments by their length,
+// the entropy-coded data after a scan byte by byte up to its next marker.
+constexpr unsigned char JpegHuffmanTable = 0xC4, JpegEnd = 0xD9;
+constexpr size_t MostHuffmanValues = 256;
+
+bool JpegTablesFit(const unsigned char* bytes, size_t length) {
+    if (length < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return true; // not a JPEG
+    auto at = [&](size_t i) { return i < length ? size_t(bytes[i]) : 0; };
+    size_t i = 2;
+    while (i + 1 < length) {
+        unsigned char marker = bytes[i + 1];
+        // Data, stuffed 0xFF 00, fill bytes, restarts and the markers without a length.
+        if (bytes[i] != 0xFF || marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
+            (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (marker == JpegEnd) return true;
+        size_t segment = at(i + 2) << 8 | at(i + 3);
+        if (marker == JpegHuffmanTable) {
+            // Table after table while the segment lasts, as the decoder reads them.
+            size_t end = i + 2 + segment;
+            for (size_t table = i + 4; table < end && table < length;) {
+                size_t values = 0;
+                for (size_t k = 1; k <= 16; ++k)
+                    values += at(table + k);
+                if (values > MostHuffmanValues) return false;
+                table += 17 + values;
+            }
+        }
+        i += 2 + segment;
+    }
+    return true;
+}
+
 struct FreeOnExit {
     unsigned char* pixels;
     ~FreeOnExit() { stbi_image_free(pixels); }
@@ -49,6 +91,8 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
                           unsigned char* rgba) {
     if (length > size_t(INT32_MAX)) return "larger than a picture can be";
     int width = 0, height = 0, channels = 0;
+    // Before the decoder sees a byte: its header reading builds the tables too.
+    if (!JpegTablesFit(bytes, length)) return "damaged (a Huffman table too large)";
     // The header alone first: a picture too large is refused before any pixel is read.
     if (!stbi_info_from_memory(bytes, int(length), &width, &height, &channels)) {
         // The decoder refuses a PNG header past 1 GB of pixels itself, and its

@@ -2,12 +2,16 @@
 // state a load leaves behind, missing files, the table, and the release.
 #include "gl_fixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 #include "fixtures.h"
 #include "resources/resources.h"
@@ -390,4 +394,58 @@ TEST_F(TextureLookupTest, TheTestBinaryHasNoPicturesToFallBackOn) {
             if (PictureCandidate(i, folder, load.file, path, sizeof path)) {
                 EXPECT_FALSE(std::filesystem::exists(path)) << path;
             }
+}
+
+// The user's pictures: at most 9 after the font, each a 1024 x 1024 texture
+// (within the context's largest), all of the folder's different ones; a
+// replacement deletes them and keeps the font.
+TEST_F(TexturesTest, OwnPicturesFillTheTableAfterTheFontAndAreReplacedWholly) {
+    dir.Write("font.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/font.bmp"));
+    std::string folder = dir.path() + "/mine", other = dir.path() + "/other";
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_directory(other);
+    auto plain = [](const std::string& path, unsigned char red) {
+        unsigned char pixels[8 * 8 * 3] = {};
+        for (size_t i = 0; i < sizeof pixels; i += 3)
+            pixels[i] = red;
+        ASSERT_TRUE(stbi_write_png(path.c_str(), 8, 8, 3, pixels, 8 * 3));
+    };
+    for (int i = 0; i < 11; ++i)
+        plain(folder + "/" + std::to_string(i) + ".png", (unsigned char)(20 + i * 20));
+    plain(other + "/one.png", 7);
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+
+    SetPictureSources(nullptr, 0, 0, folder.c_str());
+    LoadTextures();
+    SetPictureSources(nullptr, 0, 0, nullptr);
+    ASSERT_EQ(Textures.count, 10);
+    GLint side = PictureSide(Integer(GL_MAX_TEXTURE_SIZE));
+    EXPECT_EQ(side, 1024);
+    std::vector<int> reds;
+    for (int i = 1; i < Textures.count; ++i) {
+        glBindTexture(GL_TEXTURE_2D, Textures.names[i]);
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, side);
+        EXPECT_EQ(height, side);
+        Bytes rgba(size_t(side) * size_t(side) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        EXPECT_EQ(rgba[3], 250);
+        reds.push_back(rgba[rgba.size() / 2]);
+    }
+    std::sort(reds.begin(), reds.end());
+    EXPECT_EQ(std::unique(reds.begin(), reds.end()), reds.end()) << "a picture shown twice";
+    EXPECT_EQ(Integer(GL_UNPACK_ALIGNMENT), 1);
+    EXPECT_EQ(EnvMode(), GL_MODULATE);
+
+    GLuint font = Textures.names[0], replaced = Textures.names[1];
+    ReplaceSheetPictures(other.c_str());
+    ASSERT_EQ(Textures.count, 2);
+    EXPECT_EQ(Textures.names[0], font);
+    EXPECT_TRUE(glIsTexture(font));
+    EXPECT_FALSE(glIsTexture(replaced)) << "the replaced pictures are deleted";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

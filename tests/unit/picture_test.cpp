@@ -348,6 +348,14 @@ TEST(DecodePicture, RefusesWhatIsNoPictureWithItsReason) {
     for (int at : {18, 22}) { // width and height 9000
         hugeBmp[size_t(at)] = 0x28, hugeBmp[size_t(at) + 1] = 0x23;
     }
+    // A JPEG whose first Huffman table counts 16 x 255 values, far past its 256.
+    Bytes overfullJpeg = Written(Writer::Jpeg, 16, 16, 3, Quadrants(16, 16));
+    for (size_t i = 2; i + 21 < overfullJpeg.size(); ++i)
+        if (overfullJpeg[i] == 0xFF && overfullJpeg[i + 1] == 0xC4) {
+            for (size_t k = 0; k < 16; ++k)
+                overfullJpeg[i + 5 + k] = 0xFF;
+            break;
+        }
     const std::string text = "Just a note, not a picture.\n";
     struct Refused {
         const char* name;
@@ -359,6 +367,7 @@ TEST(DecodePicture, RefusesWhatIsNoPictureWithItsReason) {
         {"text", Bytes(text.begin(), text.end()), "not a picture"},
         {"truncated PNG", truncated, "damaged"},
         {"damaged PNG", damaged, "damaged"},
+        {"JPEG with a Huffman table too large for the decoder", overfullJpeg, "Huffman table"},
         {"PNG header claiming 100 megapixels", hugePng,
          "10000 x 10000 pixels, more than the 64 megapixels"},
         {"BMP header claiming 81 megapixels", hugeBmp, "9000 x 9000 pixels"},

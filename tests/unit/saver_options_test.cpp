@@ -161,3 +161,31 @@ TEST(FpsClockDefault, TheResetGivesTheReadoutItsDefault) {
         EXPECT_EQ(settings.fpsClock, fps);
     }
 }
+
+// The pictures' options are taken out of GLUT's way: every --picture counted
+// (the first 32 kept), the last --pictures, and a missing value is one line.
+TEST(ReadSaverOptions, TakesThePicturesOutAndKeepsTheirValues) {
+    Read read = ReadOptions({"--picture", "a.png", "-sync", "--pictures", "old", "--picture",
+                             "Юрий b.jpg", "--pictures", "new"});
+    ASSERT_EQ(read.wrong, nullptr);
+    EXPECT_EQ(read.left, std::vector<std::string>({"-sync"}));
+    ASSERT_EQ(read.options.pictureFileCount, 2);
+    EXPECT_EQ(read.options.pictureFilesGiven, 2);
+    EXPECT_STREQ(read.options.pictureFiles[0], "a.png");
+    EXPECT_STREQ(read.options.pictureFiles[1], "Юрий b.jpg");
+    EXPECT_STREQ(read.options.pictureFolder, "new");
+
+    std::vector<const char*> many;
+    for (int i = 0; i < 40; i++)
+        many.insert(many.end(), {"--picture", "p.png"});
+    read = ReadOptions(many);
+    EXPECT_EQ(read.options.pictureFileCount, PictureCandidateCapacity);
+    EXPECT_EQ(read.options.pictureFilesGiven, 40);
+    EXPECT_TRUE(read.left.empty());
+
+    for (const char* option : {"--picture", "--pictures"}) {
+        read = ReadOptions({option});
+        ASSERT_NE(read.wrong, nullptr) << option;
+        EXPECT_EQ(std::string(read.wrong), "ondrel: " + std::string(option) + " wants a value\n");
+    }
+}

@@ -633,13 +633,14 @@ TEST(WindowsProgram, AWrongOptionsLineReachesTheConsole) {
 TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
     ASSERT_TRUE(Package().ok);
     struct Run {
-        const char* argument; // the option and its value, as typed
+        const char* option;
+        const char* value; // a Windows path, relative to the working directory
         unsigned char colour[3];
     };
-    const Run runs[] = {{"--picture Юрий-Jürgen\\grün.png", {0, 255, 0}},
-                        {"--pictures Юрий-Jürgen\\синие", {0, 0, 255}}};
+    const Run runs[] = {{"--picture", "Юрий-Jürgen\\grün.png", {0, 255, 0}},
+                        {"--pictures", "Юрий-Jürgen\\синие", {0, 0, 255}}};
     for (const Run& run : runs) {
-        SCOPED_TRACE(run.argument);
+        SCOPED_TRACE(std::string(run.option) + " " + run.value);
         Program program("./run-with-pictures", [&](const std::string& folder) {
             fs::create_directories(folder + "/Юрий-Jürgen/синие");
             std::vector<unsigned char> green(32 * 32 * 3), blue(32 * 32 * 3);
@@ -649,8 +650,8 @@ TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
             stbi_write_png((folder + "/Юрий-Jürgen/синие/небо.png").c_str(), 32, 32, 3, blue.data(),
                            96);
             std::ofstream script(folder + "/run-with-pictures");
-            script << "#!/bin/sh\nexec wine " << Quoted(Package().exe) << " " << run.argument
-                   << " 2>stderr.txt\n";
+            script << "#!/bin/sh\nexec wine " << Quoted(Package().exe) << " " << run.option << " "
+                   << Quoted(run.value) << " 2>stderr.txt\n";
             script.close();
             fs::permissions(folder + "/run-with-pictures", fs::perms::owner_all);
         });
