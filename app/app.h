@@ -32,10 +32,21 @@ struct SaverOptions {
     int pictureFilesGiven = 0;
     const char* pictureFolder = nullptr;
 };
-constexpr uint32_t MostFrameDelay = 10000000; // microseconds: ten seconds a frame
 
 // Takes these options out of argv, so GLUT gets the rest;
 // `screensaverWindow` is the host's XSCREENSAVER_WINDOW, or null. Returns
 // null, or the line (ending in a newline) that says what value is wrong.
 const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWindow,
                              SaverOptions* options);
+
+// What a Windows screensaver (.scr) is asked to do by its command line: no
+// argument or /c[:HWND] the settings dialog, /s the screensaver, /p HWND the
+// preview inside that window, /a [HWND] the old password change. The letter
+// in either case after / or -, its value after a colon or as the next word.
+enum class SaverMode { Settings, Run, Preview, ChangePassword, Invalid };
+struct SaverCommand {
+    SaverMode mode;
+    bool hasWindow;  // a window handle was given
+    uint64_t window; // the handle, as an unsigned decimal number
+};
+SaverCommand ReadSaverCommand(int argc, char** argv);

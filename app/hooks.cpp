@@ -37,8 +37,9 @@ bool Init() {
     glutSpecialFunc(OnSpecialKey);
     glutMouseFunc(OnMouse);
     glutMotionFunc(OnMotion);
-    // Inside another program's window that window's size is the size.
-    if (ShellOptions.hostWindow == 0) glutFullScreen();
+    // Inside another program's window that window's size is the size; the
+    // system's screensaver window is made over every monitor from the start.
+    if (ShellOptions.hostWindow == 0 && !ShellOptions.screensaver) glutFullScreen();
     ApplyView();
 
     // Material and light-model state for when the lighting toggle is on; no
@@ -58,7 +59,8 @@ bool Init() {
     LoadTextures();
     Overlay.fontTexture = Textures.names[0];
     InitSheetGrid();
-    Overlay.ShowMessage("Press ? key for Help Screen");
+    // As the system's screensaver every key ends the run: no key to press.
+    if (!ShellOptions.screensaver) Overlay.ShowMessage("Press ? key for Help Screen");
     if (ShellOptions.hostWindow == 0) glutSetCursor(GLUT_CURSOR_NONE); // a host's cursor is its own
     return true;
 }

@@ -5,7 +5,7 @@
 
 #include "shell/platform.h"
 
-void PrepareHostWindow(uint32_t) {
+void PrepareHostWindow(uint64_t) {
     fputs("ondrel: drawing inside another program's window needs the X Window System\n", stderr);
     exit(1);
 }

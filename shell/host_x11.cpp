@@ -50,7 +50,7 @@ bool IsRoot(Display* display, Window window) {
 
 } // namespace
 
-void PrepareHostWindow(uint32_t host) {
+void PrepareHostWindow(uint64_t host) {
     Host = host;
     Armed = true;
 }

@@ -33,10 +33,11 @@ bool ListFolder(const char* folder, bool (*visit)(const char* name, void* contex
 // converted instead. The result lives as long as the process.
 char** ProgramArguments(int* argc, char** argv);
 
-// Makes standard output reach the console the program was started from, for
-// --help and --version: a window program on Windows has none of its own
-// unless its output was redirected. Nothing to do elsewhere.
-void ConnectStandardOutput();
+// Makes standard output and standard error reach the console the program was
+// started from, for --help, --version and a wrong option's line: a window
+// program on Windows has none of its own unless they were redirected.
+// Nothing to do elsewhere.
+void ConnectStandardStreams();
 
 // Sleeps the calling thread for about this long (a frame's pause).
 void PauseMicroseconds(uint32_t microseconds);
@@ -45,9 +46,35 @@ void PauseMicroseconds(uint32_t microseconds);
 // Before the GLUT window is made: it is then made inside `host`, never on the
 // screen itself; a host that does not exist ends the process with status 1 and
 // a line on standard error.
-void PrepareHostWindow(uint32_t host);
+void PrepareHostWindow(uint64_t host);
 // Right after the GLUT window is made, then once per frame: the window takes
 // the host's size. When the host is gone the process ends at once with status
 // 0; a window made outside the host, or any other X error, ends it with status
 // 1 and a line on standard error.
 void FollowHostWindow();
+
+// The screensaver as a program of its own, as Windows runs one (saver_windows.cpp;
+// saver_none.cpp elsewhere, where no program is one).
+struct SaverSettings {
+    uint32_t delayMicroseconds; // the pause after each frame
+    bool showFrameRate;
+    const char* picturesFolder = nullptr; // UTF-8, as --pictures takes it; null for none
+};
+// True when this program was started as the system's screensaver (on
+// Windows: its file's name ends in .scr).
+bool IsScreensaverProgram();
+// The user's saved settings; the default for each one missing or wrong.
+SaverSettings LoadSaverSettings();
+// The settings dialog, modal to `owner` (0: the foreground window); OK saves
+// them, Cancel nothing. Returns the process's exit status.
+int ShowSaverSettings(uint64_t owner);
+// Before the GLUT window is made: `preview` 0 makes it one topmost window
+// over every monitor, without cursor or task bar button, that any key, button,
+// pointer move beyond a jitter or the system's request ends at once with
+// status 0; otherwise it is made inside the window `preview` from the start,
+// never on the screen itself, and a `preview` that is no window ends the
+// process with status 1.
+void PrepareSaverWindow(uint64_t preview);
+// Once per frame for the preview: it takes its window's size; when that window
+// is gone the process ends at once with status 0.
+void FollowSaverWindow();

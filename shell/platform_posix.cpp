@@ -66,8 +66,8 @@ char** ProgramArguments(int*, char** argv) {
     return argv; // file names are bytes here, as the system hands them
 }
 
-void ConnectStandardOutput() {
-    // Standard output is whatever the program was started with.
+void ConnectStandardStreams() {
+    // Standard output and error are whatever the program was started with.
 }
 
 void PauseMicroseconds(uint32_t microseconds) {

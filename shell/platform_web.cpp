@@ -91,8 +91,8 @@ char** ProgramArguments(int*, char** argv) {
     return argv;
 }
 
-void ConnectStandardOutput() {
-    // Standard output is the page's console, connected from the start.
+void ConnectStandardStreams() {
+    // Standard output and error are the page's console, connected from the start.
 }
 
 void PauseMicroseconds(uint32_t) {

@@ -27,6 +27,11 @@ bool IsValid(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+// The console's screen as `stream`, unbuffered.
+void ConnectToConsole(FILE* stream) {
+    if (freopen("CONOUT$", "w", stream)) setvbuf(stream, nullptr, _IONBF, 0);
+}
+
 // errno for the last failed call, as the C library would set it.
 int ErrnoOfLastError() {
     switch (GetLastError()) {
@@ -182,13 +187,18 @@ char** ProgramArguments(int* argc, char** argv) {
     return Arguments;
 }
 
-void ConnectStandardOutput() {
-    // A window program started from a console has no standard output of its
-    // own; one whose output goes to a pipe or a file keeps it.
-    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (IsValid(output) && GetFileType(output) != FILE_TYPE_UNKNOWN) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return; // started from Explorer: nowhere to write
-    if (freopen("CONOUT$", "w", stdout)) setvbuf(stdout, nullptr, _IONBF, 0);
+void ConnectStandardStreams() {
+    // A window program started from a console has neither stream of its own;
+    // one whose stream goes to a pipe or a file keeps that.
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE), error = GetStdHandle(STD_ERROR_HANDLE);
+    bool outputOwn = IsValid(output) && GetFileType(output) != FILE_TYPE_UNKNOWN;
+    bool errorOwn = IsValid(error) && GetFileType(error) != FILE_TYPE_UNKNOWN;
+    if (outputOwn && errorOwn) return;
+    // Refused as "denied" when the process has a console already (Wine gives
+    // a window program its parent's); started from Explorer there is none.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+    if (!outputOwn) ConnectToConsole(stdout);
+    if (!errorOwn) ConnectToConsole(stderr);
 }
 
 void PauseMicroseconds(uint32_t microseconds) {

@@ -73,8 +73,16 @@ void OnDisplay() {
     glutSwapBuffers();
 }
 
+// The window takes its host's size; the run ends when the host is gone.
+static void FollowHost() {
+    if (ShellOptions.screensaver)
+        FollowSaverWindow();
+    else
+        FollowHostWindow();
+}
+
 void OnIdle() {
-    if (ShellOptions.hostWindow != 0) FollowHostWindow();
+    if (ShellOptions.hostWindow != 0) FollowHost();
     if (ShellOptions.frameDelayMicroseconds != 0)
         PauseMicroseconds(ShellOptions.frameDelayMicroseconds);
     glutPostRedisplay();
@@ -90,9 +98,12 @@ void StartShell(int* argc, char** argv) {
     // (-1, -1), and its full-screen fallback then lands one pixel off the
     // corner; an explicit origin makes full screen cover the whole screen.
     glutInitWindowPosition(0, 0);
-    if (ShellOptions.hostWindow != 0) PrepareHostWindow(ShellOptions.hostWindow);
+    if (ShellOptions.screensaver)
+        PrepareSaverWindow(ShellOptions.hostWindow);
+    else if (ShellOptions.hostWindow != 0)
+        PrepareHostWindow(ShellOptions.hostWindow);
     glutCreateWindow(GetWindowTitle());
-    if (ShellOptions.hostWindow != 0) FollowHostWindow();
+    if (ShellOptions.hostWindow != 0) FollowHost();
     glutReshapeFunc(OnReshape);
     glutDisplayFunc(OnDisplay);
     glutIdleFunc(OnIdle);

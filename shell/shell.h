@@ -23,11 +23,33 @@ uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
 // How the shell runs, set by main from the program's options before RunShell;
 // the defaults are the program's own full-screen window at full speed.
 struct ShellSettings {
-    uint32_t hostWindow = 0;             // draw inside this window of another program; 0: none
+    uint64_t hostWindow = 0;             // draw inside this window of another program; 0: none
     uint32_t frameDelayMicroseconds = 0; // a pause after each frame; 0: none
     bool endOnTerminate = false;         // SIGTERM ends the run at once with status 0
+    // Windows' own screensaver (.scr): with hostWindow its preview, else over
+    // every monitor, ended by any input (PrepareSaverWindow).
+    bool screensaver = false;
 };
 extern ShellSettings ShellOptions;
+
+constexpr uint32_t MostFrameDelay = 10000000; // microseconds: ten seconds a frame
+// The screensaver's pause when nothing else is saved: at most 50 frames a second.
+constexpr uint32_t DefaultSaverDelay = 20000;
+
+// Pure pieces of the screensaver as a program of its own (Windows' .scr).
+// True when the file name ends in .scr, in any letter case.
+bool HasScreensaverExtension(const char* fileName);
+// The saved settings, each as read (null: missing or of another type); a
+// value out of range gives that setting's default.
+SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate);
+// The rectangle holding every monitor's (right and bottom exclusive).
+struct ScreenRect {
+    int32_t left, top, right, bottom;
+};
+ScreenRect ScreenUnion(const ScreenRect* monitors, size_t count);
+// Whether the pointer moved from where it was first seen by more than a hand's jitter.
+constexpr int32_t PointerJitterPixels = 3;
+bool MovedBeyondJitter(int32_t firstX, int32_t firstY, int32_t x, int32_t y);
 
 // The shell.
 [[noreturn]] void RunShell(int argc, char** argv); // the body of main

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# scripts/lib.sh, scripts/run and scripts/test in a copy of the scripts, with
-# stand-ins on PATH for the commands they call (apt-get, dpkg-query, sudo,
-# clang++, cmake, ctest) and for scripts/fuzz, soak, web and windows, each writing
-# its arguments to a log: apt waits for the package lock, clang's fuzzing
-# runtime is an optional step whose failure skips only the fuzzing, and
-# scripts/run and scripts/test build in folders of their own.
+# scripts/lib.sh, scripts/run, scripts/test and scripts/windows in a copy of
+# the scripts, with stand-ins on PATH for the commands they call (apt-get,
+# dpkg-query, sudo, clang++, cmake, ctest, cpack) and for scripts/fuzz, soak,
+# web and windows, each writing its arguments to a log: apt waits for the
+# package lock, clang's fuzzing runtime is an optional step whose failure skips
+# only the fuzzing, scripts/run and scripts/test build in folders of their own,
+# and scripts/windows builds the freeglut apt-get source unpacked, refusing
+# one too old.
 set -euo pipefail
 source_root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d) || exit 1
@@ -138,5 +140,30 @@ check "... no fuzzing, no fuzz target, the rest run" bash -c "
     $(declare -f logged not_logged configured_with); log='$log'
     not_logged '^fuzz' && configured_with build-clang -DONDREL_FUZZ=OFF &&
     logged '^ctest in build-clang' && logged '^soak 1'"
+
+# ---- scripts/windows: freeglut's source folder as apt-get source unpacks it
+mkdir -p "$work/windows/scripts"
+cp "$source_root"/scripts/{lib.sh,windows} "$work/windows/scripts/"
+stub apt-get 'case "$1" in
+indextargets) echo "deb Debian http://deb.debian.org/debian bookworm main" ;;
+source) mkdir -p "freeglut-$(cat '"$work"'/freeglut-version)" ;;
+esac; exit 0'
+stub cpack 'exit 0'
+for case in "3.0.0 too old" "3.2.0 too old" "3.2.1 builds" "3.4.0 builds" "3.10.2 builds"; do
+    read -r version outcome <<<"$case"
+    setup "" ""
+    echo "$version" >"$work/freeglut-version"
+    rm -rf "$work/windows/build-windows"
+    output=$("$work/windows/scripts/windows" 2>&1) && status=0 || status=$?
+    if [ "$outcome" = builds ]; then
+        check "scripts/windows builds freeglut $version from the folder apt-get source made" \
+            bash -c "[ $status -eq 0 ] && grep -q '^cmake -S .*/freeglut-source/freeglut-$version -B' '$log'"
+    else
+        check "scripts/windows stops at freeglut $version with one line naming the minimum" \
+            bash -c "[ $status -eq 1 ] && [ \$(grep -c . <<<'$output' | tail -1) -ge 1 ] &&
+                     grep -qx 'scripts/windows: freeglut $version is too old: the build needs 3.2.1 or newer .*' <<<'$output' &&
+                     ! grep -q '^cmake -S .*freeglut' '$log'"
+    fi
+done
 
 [ "$failures" -eq 0 ]

@@ -6,9 +6,16 @@
 // alone and carries its icon and version.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +26,7 @@
 #include <stb_image_write.h>
 
 #include "e2e.h"
+#include "preview_x11.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +50,7 @@ struct Unpacked {
     std::string root;     // the folder named with letters from both sides of the code page
     std::string exe;      // .../ondrel-<version>-win64/ondrel.exe
     std::string launcher; // runs it under Wine, its standard error into stderr.txt
+    std::string saver;    // the same for ondrel.scr, with the Wine channels WINE_CHANNELS asks for
     bool ok = false;
 
     Unpacked() {
@@ -60,6 +69,13 @@ struct Unpacked {
                << "exec wine " << Quoted(exe) << " \"$@\" 2>stderr.txt\n";
         script.close();
         fs::permissions(launcher, fs::perms::owner_all);
+        saver = base + "/run-saver";
+        std::ofstream saverScript(saver);
+        saverScript << "#!/bin/sh\n"
+                    << "WINEDEBUG=${WINE_CHANNELS:-$WINEDEBUG} exec wine "
+                    << Quoted(root + "/" + FolderName + "/ondrel.scr") << " \"$@\" 2>stderr.txt\n";
+        saverScript.close();
+        fs::permissions(saver, fs::perms::owner_all);
         ok = RunCommand("unzip -q " + Quoted(ONDREL_WINDOWS_ZIP) + " -d " + Quoted(root)) == 0 &&
              fs::exists(exe);
     }
@@ -109,8 +125,9 @@ TEST(WindowsPackage, HoldsOneFolderWithTheProgramPicturesAndDocuments) {
     for (std::string line; std::getline(lines, line);)
         if (line.back() != '/') entries.insert(line);
     std::set<std::string> expected;
-    for (const char* file : {"ondrel.exe", "font.bmp", "morvash128.bmp", "tiskcolor128.bmp",
-                             "README.md", "CHANGELOG.md", "LICENSE", "FONT-LICENSE"})
+    for (const char* file :
+         {"ondrel.exe", "ondrel.scr", "font.bmp", "morvash128.bmp", "tiskcolor128.bmp", "README.md",
+          "CHANGELOG.md", "LICENSE", "FONT-LICENSE"})
         expected.insert(FolderName + "/" + file);
     // The README's pages beside it, so its links hold in the unpacked folder.
     for (const auto& page : fs::directory_iterator(ONDREL_DOCS))
@@ -129,9 +146,10 @@ TEST(WindowsPackage, ProgramIsAStandAloneWindowProgramWithIconAndVersion) {
     ASSERT_TRUE(Package().ok);
     std::string headers;
     ASSERT_EQ(RunCommand("x86_64-w64-mingw32-objdump -p " + Quoted(Package().exe), &headers), 0);
-    const std::set<std::string> system = {"ADVAPI32.dll", "GDI32.dll",  "GLU32.dll",
-                                          "KERNEL32.dll", "msvcrt.dll", "OPENGL32.dll",
-                                          "USER32.dll",   "WINMM.dll"};
+    // SHELL32 and ole32: the screensaver's folder picker.
+    const std::set<std::string> system = {
+        "ADVAPI32.dll", "GDI32.dll",  "GLU32.dll", "KERNEL32.dll", "msvcrt.dll",
+        "OPENGL32.dll", "USER32.dll", "WINMM.dll", "SHELL32.dll",  "ole32.dll"};
     std::istringstream lines(headers);
     int imports = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -152,6 +170,26 @@ TEST(WindowsPackage, ProgramIsAStandAloneWindowProgramWithIconAndVersion) {
     version += u"" ONDREL_VERSION;
     std::string versionBytes(reinterpret_cast<const char*>(version.data()), version.size() * 2);
     EXPECT_NE(binary.find(versionBytes), std::string::npos) << "no version resource";
+}
+
+// ondrel.scr is the same program, with the name Windows lists it by: string 1,
+// stored in the first block of 16 as its length and its UTF-16 letters after
+// the empty string 0.
+TEST(WindowsPackage, TheScreensaverCarriesItsNameIconAndVersion) {
+    ASSERT_TRUE(Package().ok);
+    std::string saver = Package().root + "/" + FolderName + "/ondrel.scr";
+    std::string headers;
+    ASSERT_EQ(RunCommand("x86_64-w64-mingw32-objdump -p " + Quoted(saver), &headers), 0);
+    EXPECT_NE(headers.find("(Windows GUI)"), std::string::npos) << "a console program";
+    EXPECT_NE(headers.find("]: GLUT_ICON,"), std::string::npos);
+    EXPECT_NE(headers.find("Entry: ID: 0x000010,"), std::string::npos) << "no version";
+    EXPECT_NE(headers.find("Entry: ID: 0x000006,"), std::string::npos) << "no string table";
+    std::u16string name = u"";
+    name += u'\0';
+    name += u'\6';
+    name += u"Ondrel";
+    std::string nameBytes(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+    EXPECT_NE(ReadFile(saver).find(nameBytes), std::string::npos) << "no description string 1";
 }
 
 // A window program's options still reach the pipe it was started with.
@@ -203,12 +241,391 @@ TEST(WindowsProgram, RunsFullScreenFromAnotherFolderAndQuitsOnEscape) {
         << "no message for the key";
     ExpectGlyphs(message, "the key's message");
 
+    // ondrel.exe keeps its own keys: Escape starts the 1.8 s countdown.
     program.Key("Escape");
+    auto escaped = std::chrono::steady_clock::now();
     int status = -1;
     ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - escaped).count(),
+              1.5)
+        << "ended before the countdown";
     EXPECT_EQ(status, 0);
     ExpectOnlyTheCreateDcMessage(ReadFile(program.folder() + "/stderr.txt"));
     EXPECT_EQ(program.Output(), "");
+}
+
+// ---- ondrel.scr, as Windows starts a screensaver
+
+namespace {
+
+// Reads one line from `fd` within `seconds`; false at the end or on time out.
+bool ReadLine(int fd, std::string* line, double seconds = 30) {
+    line->clear();
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char c;
+    while (std::chrono::steady_clock::now() < end) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval wait{0, 100000};
+        if (select(fd + 1, &set, nullptr, nullptr, &wait) <= 0) continue;
+        if (read(fd, &c, 1) != 1) return false;
+        if (c == '\n') return true;
+        if (c != '\r') *line += c;
+    }
+    return false;
+}
+
+// tests/windows/preview_host.cpp under Wine: a window to hold the preview,
+// and the test's eyes on the Windows side.
+class PreviewHost {
+  public:
+    PreviewHost(int width, int height) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            std::string w = std::to_string(width), h = std::to_string(height);
+            execlp("wine", "wine", ONDREL_PREVIEW_HOST, w.c_str(), h.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+        ReadLine(from_, &handle);
+    }
+    ~PreviewHost() {
+        if (pid_ <= 0) return;
+        close(to_); // its input ends: it ends
+        int status;
+        if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, 10)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+        close(from_);
+    }
+    // Sends a command; returns the lines of its answer up to the one starting with `last`.
+    std::vector<std::string> Ask(const std::string& command, const std::string& last) {
+        std::string text = command + "\n";
+        std::vector<std::string> lines;
+        if (write(to_, text.data(), text.size()) != ssize_t(text.size())) return lines;
+        std::string line;
+        while (ReadLine(from_, &line)) {
+            lines.push_back(line);
+            if (line.rfind(last, 0) == 0) break;
+        }
+        return lines;
+    }
+    std::string handle; // its window's handle, in decimal
+
+  private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+struct Child {
+    long process, x, y, width, height, visible;
+};
+std::vector<Child> Children(PreviewHost& host) {
+    std::vector<Child> children;
+    for (const std::string& line : host.Ask("children", "end")) {
+        Child c;
+        if (sscanf(line.c_str(), "child %ld %ld %ld %ld %ld %ld", &c.process, &c.x, &c.y, &c.width,
+                   &c.height, &c.visible) == 6)
+            children.push_back(c);
+    }
+    return children;
+}
+
+Screen GrabDrawable(XWatch& x, unsigned long window) {
+    Screen s;
+    x.Grab(window, &s.width, &s.height, &s.rgb);
+    return s;
+}
+
+std::unique_ptr<Program> StartSaver(const std::vector<std::string>& arguments) {
+    std::vector<std::string> wrapper = {Package().saver};
+    wrapper.insert(wrapper.end(), arguments.begin(), arguments.end() - 1);
+    return std::make_unique<Program>(
+        arguments.back(), [](const std::string&) {}, wrapper);
+}
+
+int RunSaver(const std::string& arguments) {
+    return RunCommand("cd /tmp && " + Package().saver + " " + arguments + " >/dev/null 2>&1");
+}
+
+const std::string SettingsKey = "'HKCU\\Software\\Ondrel\\Screensaver'";
+
+void SetRegistry(const std::string& name, const std::string& type, const std::string& data) {
+    ASSERT_EQ(RunCommand("wine reg add " + SettingsKey + " /v " + name + " /t " + type + " /d " +
+                         data + " /f >/dev/null 2>&1"),
+              0);
+}
+
+std::string QueryRegistry() {
+    std::string output;
+    RunCommand("wine reg query " + SettingsKey + " 2>/dev/null", &output);
+    return output;
+}
+
+// The screensaver's window over the whole screen: its pointer is put in the
+// middle first, where the screensaver first sees it.
+std::unique_ptr<Program> StartScreensaver() {
+    RunCommand("xdotool mousemove 512 384");
+    auto saver = StartSaver({"/s"});
+    return saver->WaitForFullScreen() ? std::move(saver) : nullptr;
+}
+
+int Swaps(const Program& program) {
+    std::istringstream lines(ReadFile(program.folder() + "/stderr.txt"));
+    int swaps = 0;
+    for (std::string line; std::getline(lines, line);)
+        swaps += line.find("wglSwapBuffers") != std::string::npos;
+    return swaps;
+}
+
+// The frame-rate readout stands at the top right.
+int ReadoutLit(const Screen& s) {
+    return s.CountLit(s.width - TextBoxX1, 0, s.width, TextBoxY1);
+}
+
+} // namespace
+
+TEST(WindowsScreensaver, ArgumentsItDoesNotTakeEndItWithStatusOne) {
+    ASSERT_TRUE(Package().ok);
+    EXPECT_EQ(RunSaver("/x"), 1);
+    EXPECT_EQ(RunSaver("/s:5"), 1);
+    EXPECT_EQ(RunSaver("/p"), 1);
+    EXPECT_EQ(RunSaver("/p 4000000000"), 1) << "no such window";
+    EXPECT_EQ(RunSaver("/a 1234"), 0) << "the old password change: nothing to do";
+}
+
+TEST(WindowsScreensaver, CoversTheScreenOnTopAndEndsOnAMoveBeyondAJitter) {
+    ASSERT_TRUE(Package().ok);
+    PreviewHost windows(64, 64); // only to look at the screensaver's window from Windows
+    auto saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    std::vector<std::string> answer = windows.Ask("saver", "");
+    ASSERT_EQ(answer.size(), 1u);
+    unsigned long exStyle = 0, style = 0;
+    long left, top, right, bottom;
+    ASSERT_EQ(sscanf(answer[0].c_str(), "saver %lx %lx %ld %ld %ld %ld", &exStyle, &style, &left,
+                     &top, &right, &bottom),
+              6)
+        << answer[0];
+    EXPECT_TRUE(exStyle & 0x8) << "WS_EX_TOPMOST";
+    EXPECT_TRUE(exStyle & 0x80) << "WS_EX_TOOLWINDOW: no task bar button";
+    EXPECT_EQ(style & 0x00C00000, 0u) << "no caption";
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(right, 1024);
+    EXPECT_EQ(bottom, 768);
+
+    XWatch x;
+    EXPECT_TRUE(x.ok() && x.PointerInvisible()) << "a cursor over the screensaver";
+    Screen before = saver->Grab();
+    saver->Sleep(1.0);
+    EXPECT_GT(Differing(before, saver->Grab()), 1000) << "not animating";
+    // No hint to press a key that would end it: only a few stars there.
+    EXPECT_LT(saver->Grab().CountLit(0, 0, TextBoxX1, TextBoxY1), 300);
+
+    saver->MouseMove(513, 384);
+    saver->Sleep(0.5);
+    saver->MouseMove(511, 386);
+    saver->Sleep(1.0);
+    ASSERT_TRUE(saver->Running()) << "a jitter of a pixel or two ended it";
+    saver->MouseMove(522, 384);
+    int status = -1;
+    ASSERT_TRUE(saver->WaitExit(2, &status)) << "still running 2 s after a 10-pixel move";
+    EXPECT_EQ(status, 0);
+}
+
+TEST(WindowsScreensaver, AKeyAClickOrWindowsAskingEndIt) {
+    ASSERT_TRUE(Package().ok);
+    struct Case {
+        const char* what;
+        std::function<void(Program&, PreviewHost&)> act;
+    };
+    const Case cases[] = {
+        {"a key", [](Program& p, PreviewHost&) { p.Key("x"); }},
+        {"a click", [](Program& p, PreviewHost&) { p.MouseDown(3); }},
+        {"WM_CLOSE", [](Program&, PreviewHost& w) { w.Ask("close", "closed"); }},
+    };
+    PreviewHost windows(64, 64);
+    for (const Case& c : cases) {
+        auto saver = StartScreensaver();
+        ASSERT_TRUE(saver) << c.what;
+        c.act(*saver, windows);
+        int status = -1;
+        ASSERT_TRUE(saver->WaitExit(2, &status)) << c.what << " did not end it";
+        EXPECT_EQ(status, 0) << c.what;
+        if (strcmp(c.what, "a click") == 0) saver->MouseUp(3);
+    }
+}
+
+// Inside the host from its first instant: no window of its own is ever mapped
+// on the screen (the root's map events catch what polling misses).
+TEST(WindowsScreensaver, PreviewDrawsInsideItsHostFollowsItsSizeAndEndsWithIt) {
+    ASSERT_TRUE(Package().ok);
+    PreviewHost host(320, 240);
+    ASSERT_FALSE(host.handle.empty());
+    XWatch x;
+    ASSERT_TRUE(x.ok());
+
+    auto preview = StartSaver({"/p", host.handle});
+    Child child{};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::vector<Child> children = Children(host);
+            if (children.size() != 1) return false;
+            child = children[0];
+            return child.width == 320 && child.visible == 1;
+        },
+        30))
+        << "no child window in the host";
+    EXPECT_NE(child.process, 0);
+    EXPECT_EQ(child.x, 0);
+    EXPECT_EQ(child.y, 0);
+    EXPECT_EQ(child.height, 240);
+    EXPECT_EQ(child.visible, 1);
+
+    unsigned long drawable = 0;
+    Screen first;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            drawable = x.FindPreviewDrawable(320, 240);
+            first = drawable ? GrabDrawable(x, drawable) : Screen();
+            return first.width == 320 && first.CountLit(0, 0, 320, 240) > 2000;
+        },
+        30))
+        << "nothing drawn in the preview";
+    preview->Sleep(1.0);
+    EXPECT_GT(Differing(first, GrabDrawable(x, drawable)), 500) << "not animating";
+
+    host.Ask("size 400 300", "sized");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::vector<Child> children = Children(host);
+            return children.size() == 1 && children[0].width == 400 && children[0].height == 300;
+        },
+        10))
+        << "the preview did not follow the host's size";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            unsigned long resized = x.FindPreviewDrawable(400, 300);
+            return resized && GrabDrawable(x, resized).CountLit(0, 0, 400, 300) > 2000;
+        },
+        10))
+        << "nothing drawn at the new size";
+
+    host.Ask("destroy", "destroyed");
+    int status = -1;
+    ASSERT_TRUE(preview->WaitExit(5, &status)) << "still running after its host was destroyed";
+    EXPECT_EQ(status, 0);
+
+    // Every window mapped on the root meanwhile: only Wine's 1 x 1 holders off the corner.
+    EXPECT_EQ(x.MappedTopLevels(), 0) << "a window of the preview's was mapped on the screen";
+}
+
+// The settings dialog from the keyboard: OK saves both settings, Cancel
+// nothing; the screensaver then runs with them, and with each setting's
+// default where the registry holds garbage.
+TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) {
+    ASSERT_TRUE(Package().ok);
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+    auto openDialog = [] {
+        auto dialog = StartSaver({"/c"});
+        std::string id;
+        bool shown = WaitUntil(
+            [&] {
+                return RunCommand("xdotool search --onlyvisible --name "
+                                  "'^Ondrel Screensaver Settings$' | head -1",
+                                  &id) == 0 &&
+                       !id.empty();
+            },
+            30);
+        // Without a window manager keys go to the window under the pointer.
+        if (shown)
+            RunCommand("xdotool mousemove --window " + id.substr(0, id.find('\n')) + " 20 20");
+        return shown ? std::move(dialog) : nullptr;
+    };
+
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog) << "no settings dialog";
+    // The pause's field has the focus, its text selected: typing replaces it.
+    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Tab && "
+               "xdotool type --delay 50 'C:\\Pictures' && xdotool key Return");
+    int status = -1;
+    ASSERT_TRUE(dialog->WaitExit(10, &status)) << "OK did not close the dialog";
+    EXPECT_EQ(status, 0);
+    std::string saved = QueryRegistry();
+    EXPECT_NE(saved.find("Delay    REG_DWORD    0x7a120"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ShowFrameRate    REG_DWORD    0x1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PicturesFolder    REG_SZ    C:\\Pictures"), std::string::npos) << saved;
+
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    RunCommand("xdotool type --delay 50 7 && xdotool key Tab space Escape");
+    ASSERT_TRUE(dialog->WaitExit(10, &status)) << "Escape did not cancel the dialog";
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(QueryRegistry(), saved) << "Cancel saved something";
+
+    // Half a second a frame: at most two frames a second, the readout shown.
+    setenv("WINE_CHANNELS", "+wgl", 1);
+    auto saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    ASSERT_TRUE(WaitUntil([&] { return ReadoutLit(saver->Grab()) > 300; }, 10))
+        << "no frame-rate readout";
+    int first = Swaps(*saver);
+    saver->Sleep(3.0);
+    int slow = Swaps(*saver) - first;
+    EXPECT_LE(slow, 7) << "frames in 3 s at 0.5 s a frame";
+    EXPECT_GE(slow, 3);
+    saver->Key("x");
+    ASSERT_TRUE(saver->WaitExit(5, &status));
+
+    // Garbage: the defaults, no readout and the default pause.
+    SetRegistry("Delay", "REG_SZ", "fast");
+    SetRegistry("ShowFrameRate", "REG_DWORD", "7");
+    saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    saver->Sleep(1.0);
+    EXPECT_LT(ReadoutLit(saver->Grab()), 300) << "a readout from garbage";
+    first = Swaps(*saver);
+    saver->Sleep(3.0);
+    int fast = Swaps(*saver) - first;
+    EXPECT_GT(fast, slow + 3) << "the default pause is 20 ms";
+    EXPECT_LE(fast, 3 * 50 + 5) << "at most 50 frames a second";
+    saver->Key("x");
+    ASSERT_TRUE(saver->WaitExit(5, &status));
+    unsetenv("WINE_CHANNELS");
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+}
+
+// A wrong option typed in a console: its line reaches the console's standard
+// error, as --help's text reaches its standard output. cmd waits for the
+// program and hands its exit status on.
+TEST(WindowsProgram, AWrongOptionsLineReachesTheConsole) {
+    ASSERT_TRUE(Package().ok);
+    std::string windowsPath;
+    ASSERT_EQ(RunCommand("winepath -w " + Quoted(Package().exe) + " 2>/dev/null", &windowsPath), 0);
+    windowsPath = windowsPath.substr(0, windowsPath.find('\n'));
+    std::string errors;
+    int status = RunCommand("(cd /tmp && wine cmd /c " + Quoted(windowsPath) +
+                                " --delay x </dev/null 2>&1 >/dev/null)",
+                            &errors);
+    EXPECT_NE(errors.find("ondrel: --delay wants microseconds"), std::string::npos) << errors;
+    EXPECT_EQ(status, 1);
+    std::string output;
+    ASSERT_EQ(RunCommand("cd /tmp && wine cmd /c " + Quoted(windowsPath) + " --version </dev/null",
+                         &output),
+              0);
+    EXPECT_NE(output.find("ondrel " ONDREL_VERSION), std::string::npos) << output;
 }
 
 // Pictures named with letters outside the ANSI code page, in a folder named so:
@@ -260,4 +677,41 @@ TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
         ASSERT_TRUE(program.WaitExit(20, &status));
         EXPECT_EQ(status, 0);
     }
+}
+
+// The pictures' folder saved in the registry, its name outside the ANSI code
+// page: the screensaver shows its picture on the sheet.
+TEST(WindowsScreensaver, ShowsThePicturesOfTheSavedFolder) {
+    ASSERT_TRUE(Package().ok);
+    std::string folder = MakeTempFolder("ondrel-saver-pictures-") + "/Юрий-Jürgen";
+    fs::create_directories(folder);
+    std::vector<unsigned char> green(32 * 32 * 3);
+    for (size_t i = 0; i < green.size(); i += 3)
+        green[i + 1] = 255;
+    stbi_write_png((folder + "/grün.png").c_str(), 32, 32, 3, green.data(), 96);
+    std::string windowsFolder;
+    ASSERT_EQ(RunCommand("winepath -w " + Quoted(folder), &windowsFolder), 0);
+    windowsFolder = windowsFolder.substr(0, windowsFolder.find('\n'));
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+    SetRegistry("PicturesFolder", "REG_SZ", Quoted(windowsFolder));
+    auto saver = StartScreensaver();
+    ASSERT_TRUE(saver);
+    int shown = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Screen s = saver->Grab();
+            shown = 0;
+            for (size_t i = 0; i + 2 < s.rgb.size(); i += 3)
+                shown += s.rgb[i] < 40 && s.rgb[i + 1] > 215 && s.rgb[i + 2] < 40;
+            return shown > 5000;
+        },
+        30))
+        << shown << " pixels of the picture's green";
+    saver->Key("x");
+    int status = -1;
+    ASSERT_TRUE(saver->WaitExit(5, &status));
+    EXPECT_EQ(status, 0);
+    RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
+    std::error_code ignored;
+    fs::remove_all(fs::path(folder).parent_path(), ignored);
 }

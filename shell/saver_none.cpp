@@ -1,0 +1,24 @@
+// Systems whose screensavers are not programs started with the system's own
+// arguments (the X Window System has --root and --window-id; the browser has
+// none): no program is one, and nothing here is ever asked for.
+#include <cstdlib> // abort
+
+#include "shell/platform.h"
+
+bool IsScreensaverProgram() {
+    return false;
+}
+
+SaverSettings LoadSaverSettings() {
+    abort();
+}
+
+int ShowSaverSettings(uint64_t) {
+    abort();
+}
+
+void PrepareSaverWindow(uint64_t) {
+    abort();
+}
+
+void FollowSaverWindow() {}
