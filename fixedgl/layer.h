@@ -279,6 +279,8 @@ void SetError(GLenum code);
 void Flush();
 // Compiles the program and makes the buffers on first use.
 void EnsureReady();
+// A new GL_ARRAY_BUFFER, left bound, holding these vertices.
+GLuint UploadVertices(const std::vector<Vertex>& vertices);
 // Points the attributes at a buffer bound to GL_ARRAY_BUFFER (vertices from
 // `vertexOffset` bytes) and sets the uniforms for a draw of this kind.
 void PrepareDraw(Kind kind, size_t vertexOffset);

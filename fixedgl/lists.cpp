@@ -12,6 +12,15 @@
 
 namespace fixedgl {
 
+GLuint UploadVertices(const std::vector<Vertex>& vertices) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    return buffer;
+}
+
 namespace {
 
 bool IsAttribute(Op op) {
@@ -124,15 +133,6 @@ void ReleaseList(DisplayList& list) {
     for (GLuint b : buffers)
         if (b) glDeleteBuffers(1, &b);
     list.vertexBuffer = list.flatBuffer = list.indexBuffer = 0;
-}
-
-GLuint UploadVertices(const std::vector<Vertex>& vertices) {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STATIC_DRAW);
-    return buffer;
 }
 
 // The list's vertices with each primitive in its last vertex's colour, made

@@ -15,15 +15,6 @@ namespace {
 // Every texture's images by level, as last given.
 std::unordered_map<GLuint, std::map<GLint, Image>> KeptImages;
 
-GLuint Upload(const std::vector<Vertex>& vertices) {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
-                 GL_STATIC_DRAW);
-    return buffer;
-}
-
 void SetReal(GLenum cap, bool on) {
     if (on)
         glEnable(cap);
@@ -71,7 +62,7 @@ GLboolean FixedGlRestoreContext() {
     // The display lists' buffers: the vertices are kept; the flat copy and
     // the indices are made again when next drawn.
     for (auto& [name, list] : S.lists) {
-        list.vertexBuffer = list.vertices.empty() ? 0 : Upload(list.vertices);
+        list.vertexBuffer = list.vertices.empty() ? 0 : UploadVertices(list.vertices);
         list.flatBuffer = 0;
         list.indexBuffer = 0;
         list.indicesSent = list.indices.empty();
