@@ -55,7 +55,7 @@ struct Outcome {
 };
 
 bool Returns(const GlCall& c) {
-    return c.op == C::GetError || c.op == C::GenLists;
+    return c.op == C::GetError || c.op == C::GenLists || c.op == C::GetIntegerv;
 }
 
 // Whether the sequence is inside glBegin/glEnd by its direct calls, where
@@ -498,7 +498,8 @@ std::vector<Case> Cases() {
           {C::NewList, {0, GL_COMPILE}},
           {C::NewList, {1, NoName}},
           {C::Viewport, {0, 0, -1, 1}},
-          {C::GenLists, {-1}}}},
+          {C::GenLists, {-1}},
+          {C::GetIntegerv, {NoName}}}},
         {"a list's errors come when it runs",
          {{C::NewList, {1, GL_COMPILE}},
           {C::Enable, {NoName}},
@@ -517,9 +518,13 @@ std::vector<Case> Cases() {
           {C::DeleteLists, {5, -1}},
           {C::Finish, {}},
           {C::Flush, {}},
+          {C::GetIntegerv, {GL_MAX_TEXTURE_SIZE}},
           {C::EndList, {}}}},
         {"calls refused between glBegin and glEnd",
          {{C::Begin, {GL_POINTS}},
+          {C::GetIntegerv, {GL_MAX_TEXTURE_SIZE}},
+          {C::End, {}},
+          {C::Begin, {GL_POINTS}},
           {C::BlendFunc, {GL_ONE, GL_ONE}},
           {C::End, {}},
           {C::Begin, {GL_POINTS}},
@@ -925,11 +930,11 @@ const char* const OpNames[] = {
     "glVertex2f",      "glVertex3f",     "glVertex3d",    "glColor3f",        "glColor4f",
     "glColor4d",       "glColor4fv",     "glTexCoord2f",  "glNormal3f",       "glNewList",
     "glEndList",       "glCallList",     "glGenLists",    "glDeleteLists",    "glFlush",
-    "glFinish",        "glGetError"};
+    "glFinish",        "glGetError",     "glGetIntegerv"};
 static_assert(sizeof OpNames / sizeof OpNames[0] == GlCall::OpCount, "a name for each call");
 const int ArgumentCounts[] = {1, 1, 2, 2, 1, 2, 1, 1, 2, 3, 2, 1, 2, 2, 9, 3, 3, 2,
                               4, 1, 0, 1, 4, 1, 0, 0, 0, 4, 3, 3, 6, 4, 9, 1, 0, 2,
-                              3, 3, 3, 4, 4, 4, 2, 3, 2, 0, 1, 1, 2, 0, 0, 0};
+                              3, 3, 3, 4, 4, 4, 2, 3, 2, 0, 1, 1, 2, 0, 0, 0, 1};
 static_assert(sizeof ArgumentCounts / sizeof ArgumentCounts[0] == GlCall::OpCount,
               "a count for each call");
 

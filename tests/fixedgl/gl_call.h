@@ -58,6 +58,7 @@ struct GlCall {
         Flush,
         Finish,
         GetError,
+        GetIntegerv,
         OpCount
     } op;
     double a[9];

@@ -23,7 +23,8 @@ static const uint8_t* CallPixels(double seed) {
     return p.data();
 }
 
-// Makes the call; returns what it returns (glGenLists, glGetError), else 0.
+// Makes the call; returns what it returns (glGenLists, glGetError, the value
+// glGetIntegerv gives), else 0.
 static unsigned ApplyCall(const GlCall& c) {
     const double* a = c.a;
     auto e = [a](int i) { return GLenum(uint32_t(int64_t(a[i]))); };
@@ -191,6 +192,11 @@ static unsigned ApplyCall(const GlCall& c) {
         break;
     case GlCall::GetError:
         return glGetError();
+    case GlCall::GetIntegerv: {
+        GLint value = -1; // left as it is by a refused query
+        glGetIntegerv(e(0), &value);
+        return unsigned(value);
+    }
     case GlCall::OpCount:
         break;
     }
