@@ -4,6 +4,7 @@
 // files that cannot be shown, each left out with one line while the rest runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,7 +140,12 @@ TEST(OwnPictures, EachPictureOfAFolderIsShownInTurn) {
     pictures.Plain("green.jpg.png", 64, 64, Green);
     pictures.Plain("blue.PNG", 64, 64, Blue);
     std::ofstream(pictures.path + "/notes.txt") << "not a picture, passed over\n";
-    Program program(true, {"env", "LD_PRELOAD=" + fakeTime, "FAKETIME=+0 x10"},
+    // A sanitized program wants its runtime first among the libraries; it does
+    // not need it before this one, which only answers the clock.
+    const char* asan = getenv("ASAN_OPTIONS");
+    std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                              "verify_asan_link_order=0";
+    Program program(true, {"env", "LD_PRELOAD=" + fakeTime, "FAKETIME=+0 x10", asanOptions},
                     {"--pictures", pictures.path});
     ASSERT_TRUE(program.WaitForWindow());
     std::set<int> shown;
