@@ -12,7 +12,7 @@ import { deflateSync } from 'node:zlib';
 import { launchBrowser } from './browser.mjs';
 import { drawAt, openTestPage, setClock } from './page.mjs';
 import { pageFrame } from './pictures.mjs';
-import { serve } from './serve.mjs';
+import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Site = process.env.ONDREL_SITE || join(Root, 'build-web/site');
