@@ -10,6 +10,12 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// A damaged JPEG leaves parts of stb's buffers unwritten that still reach the
+// picture: zeroed, they give black there rather than whatever the heap held.
+#define STBI_MALLOC(size) calloc(1, size)
+#define STBI_REALLOC(pointer, size) realloc(pointer, size)
+#define STBI_FREE(pointer) free(pointer)
+#include <cstdlib> // calloc, realloc, free
 #include <stb_image.h>
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
