@@ -121,11 +121,10 @@ TEST(Install, ScreensaverIsARelativeLinkToTheProgramWithItsSettings) {
         EXPECT_EQ(fs::read_symlink(hack), "../../bin/ondrel");
         EXPECT_TRUE(fs::equivalent(hack, tree + "/bin/ondrel"));
         std::string xml = ReadFile(tree + "/share/xscreensaver/config/ondrel.xml");
-        for (const char* part :
-             {"<screensaver name=\"ondrel\" _label=\"Ondrel\" gl=\"yes\">",
-              "<command arg=\"--root\"/>", "arg=\"--delay %\"", "default=\"20000\"",
-              "arg-set=\"--fps\"", "<file id=\"pictures\"", "arg=\"--pictures %\"",
-              "<_description>", "</screensaver>"})
+        for (const char* part : {"<screensaver name=\"ondrel\" _label=\"Ondrel\" gl=\"yes\">",
+                                 "<command arg=\"--root\"/>", "arg=\"--delay %\"",
+                                 "default=\"20000\"", "arg-set=\"--fps\"", "<file id=\"pictures\"",
+                                 "arg=\"--pictures %\"", "<_description>", "</screensaver>"})
             EXPECT_NE(xml.find(part), std::string::npos) << tree << ": " << part;
     }
 }
