@@ -5,6 +5,7 @@ set -euo pipefail
 checker=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/cases.sh"
 
 make_tree() {
     rm -rf "$work/tree" && mkdir -p "$work/tree"/{top,mid,side,ground}
@@ -23,7 +24,6 @@ TABLE
     printf '#include <cstdio>\n' >"$work/tree/ground/ground.h"
 }
 
-failures=0
 # name | file to write | its text | expected exit | text expected in the output
 cases=(
     'obeying tree|||0|1 ground/'
@@ -43,12 +43,6 @@ for row in "${cases[@]}"; do
     output=$("$checker" "$work/tree" 2>&1)
     status=$?
     set -e
-    if [ "$status" -ne "$expected" ] || ! grep -qF -- "$message" <<<"$output"; then
-        echo "FAIL: $name: exit $status (wanted $expected), output:"
-        echo "$output"
-        failures=$((failures + 1))
-    else
-        echo "ok: $name"
-    fi
+    expect_case "$name" "$status" "$expected" "$message" "$output"
 done
 [ "$failures" -eq 0 ]

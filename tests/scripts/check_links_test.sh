@@ -5,6 +5,7 @@ set -euo pipefail
 checker=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-links
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/cases.sh"
 
 make_tree() {
     rm -rf "$work/tree" && mkdir -p "$work/tree/docs"
@@ -24,7 +25,6 @@ Back to the [README](../README.md#top); [the second](#same-1), [Jürgen](#jürge
 PAGE
 }
 
-failures=0
 # name | file to add a line to | the line | expected exit | text expected in the output
 cases=(
     'links that hold|||0|ok: 7 relative links in 2 pages'
@@ -44,12 +44,6 @@ for row in "${cases[@]}"; do
     output=$("$checker" "$work/tree" 2>&1)
     status=$?
     set -e
-    if [ "$status" -ne "$expected" ] || ! grep -qF -- "$message" <<<"$output"; then
-        echo "FAIL: $name: exit $status (wanted $expected), output:"
-        echo "$output"
-        failures=$((failures + 1))
-    else
-        echo "ok: $name"
-    fi
+    expect_case "$name" "$status" "$expected" "$message" "$output"
 done
 [ "$failures" -eq 0 ]

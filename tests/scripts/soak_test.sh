@@ -8,6 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/soak" # the verdict only
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/cases.sh"
 
 # N steady samples every 10 s from 210 s: base KiB, a one-time step of STEP
 # KiB halfway, and a steady growth of SLOPE KiB a minute.
@@ -17,7 +18,6 @@ samples() { # N BASE STEP SLOPE
     }'
 }
 
-failures=0
 # name | died | frames | OpenGL errors | samples | expected exit | text expected
 cases=(
     'one-minute run with a one-time step of 3 MiB|no|6000|0|3 120000 3000 0|0|growth not judged: 3 samples'
@@ -33,13 +33,7 @@ for row in "${cases[@]}"; do
     IFS='|' read -r name died frames errors growth expected message <<<"$row"
     # shellcheck disable=SC2086
     output=$(samples $growth | soak_verdict "$died" "$frames" "$errors") && status=0 || status=$?
-    if [ "$status" -ne "$expected" ] || ! grep -qF -- "$message" <<<"$output"; then
-        echo "FAIL: $name: exit $status (wanted $expected), output:"
-        echo "$output"
-        failures=$((failures + 1))
-    else
-        echo "ok: $name"
-    fi
+    expect_case "$name" "$status" "$expected" "$message" "$output"
 done
 
 # An X server that cannot start: said at once, before anything is built.
