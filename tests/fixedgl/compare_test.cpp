@@ -23,6 +23,7 @@
 
 #include "gl_calls.h"
 #include "reference_gl.h"
+#include "test_window.h"
 
 namespace {
 
@@ -938,26 +939,6 @@ const int ArgumentCounts[] = {1, 1, 2, 2, 1, 2, 1, 1, 2, 3, 2, 1, 2, 2, 9, 3, 3,
 static_assert(sizeof ArgumentCounts / sizeof ArgumentCounts[0] == GlCall::OpCount,
               "a count for each call");
 
-void NoDisplay() {}
-
-bool WindowReady() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        glutMainLoopEvent();
-        if (glutGet(GLUT_WINDOW_WIDTH) == Size && glutGet(GLUT_WINDOW_HEIGHT) == Size) return true;
-    }
-    return false;
-}
-
-int OpenWindow(const char* title) {
-    glutInitWindowSize(Size, Size);
-    int window = glutCreateWindow(title);
-    glutDisplayFunc(NoDisplay);
-    if (!WindowReady()) return 0;
-    glutSwapBuffers(); // Mesa sizes the back buffer at the first swap
-    return window;
-}
-
 } // namespace
 
 std::string CallText(const GlCall& call) {
@@ -982,8 +963,8 @@ int main(int argc, char** argv) {
         glutInit(&argc, argv);
         glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-        LayerWindow = OpenWindow("ondrel layer");
-        RealWindow = OpenWindow("ondrel real GL");
+        LayerWindow = OpenSquareWindow("ondrel layer", Size);
+        RealWindow = OpenSquareWindow("ondrel real GL", Size);
         if (!LayerWindow || !RealWindow) return 1;
     }
     return RUN_ALL_TESTS();

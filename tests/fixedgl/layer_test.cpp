@@ -4,7 +4,6 @@
 // layer's errors, matrices, polygon modes and display lists by case, the
 // matrices and GLU's texts against real GL and GLU in the same process.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring> // memcmp
@@ -17,6 +16,7 @@
 #include "fixedgl/fixedgl.h"
 #include "matrix_steps.h"
 #include "reference_gl.h"
+#include "test_window.h"
 
 namespace {
 
@@ -24,17 +24,6 @@ const int Size = 128; // the window, square, in pixels
 const double Pi = 3.14159265358979323846;
 
 // ---- The window and the frame ------------------------------------------------
-
-void NoDisplay() {}
-
-bool WindowReady() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        glutMainLoopEvent();
-        if (glutGet(GLUT_WINDOW_WIDTH) == Size && glutGet(GLUT_WINDOW_HEIGHT) == Size) return true;
-    }
-    return false;
-}
 
 struct Frame {
     std::vector<uint8_t> rgba;
@@ -736,12 +725,8 @@ int main(int argc, char** argv) {
     if (!::testing::GTEST_FLAG(list_tests)) {
         glutInit(&argc, argv);
         glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(Size, Size);
-        glutCreateWindow("ondrel layer test");
-        glutDisplayFunc(NoDisplay);
         glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-        if (!WindowReady()) return 1;
-        glutSwapBuffers(); // Mesa sizes the back buffer at the first swap
+        if (!OpenSquareWindow("ondrel layer test", Size)) return 1;
     }
     return RUN_ALL_TESTS();
 }
