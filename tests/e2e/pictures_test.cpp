@@ -77,6 +77,14 @@ std::vector<Patch> Patches(const Screen& s) {
 
 constexpr int Shown = 5000; // pixels of a colour that make a picture on the screen
 
+// The run goes on to Escape's end, status 0, whatever the pictures were.
+void QuitsCleanly(Program& program) {
+    program.Key("Escape");
+    int status = -1;
+    ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_EQ(status, 0);
+}
+
 } // namespace
 
 // Red, green / blue, white quadrants: the red top left, as the picture stands.
@@ -112,10 +120,7 @@ TEST(OwnPictures, APngGivenIsOnTheSheetUprightInItsColours) {
         }
     EXPECT_LT(yellow, 50) << "the sides beyond the centre square are shown";
     EXPECT_EQ(program.ErrorOutput(), "");
-    program.Key("Escape");
-    int status = -1;
-    ASSERT_TRUE(program.WaitExit(20, &status));
-    EXPECT_EQ(status, 0);
+    QuitsCleanly(program);
 }
 
 // libfaketime, preloaded through env, so the process started is the program
@@ -158,10 +163,7 @@ TEST(OwnPictures, EachPictureOfAFolderIsShownInTurn) {
         90))
         << shown.size() << " of the 3 pictures shown";
     EXPECT_EQ(program.ErrorOutput(), "");
-    program.Key("Escape");
-    int status = -1;
-    ASSERT_TRUE(program.WaitExit(20, &status));
-    EXPECT_EQ(status, 0);
+    QuitsCleanly(program);
 }
 
 // Each file that cannot be shown: one line naming it and why; the rest is shown.
@@ -218,10 +220,7 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(got[i].rfind(want[i], 0), 0u) << got[i] << "\nwants: " << want[i];
 
-    program.Key("Escape");
-    int status = -1;
-    ASSERT_TRUE(program.WaitExit(20, &status));
-    EXPECT_EQ(status, 0);
+    QuitsCleanly(program);
 }
 
 // With none that can be shown, the built-in pictures: the sunset's and the flower's colours.
