@@ -57,6 +57,15 @@ export async function problemsOf(page) {
   return typeof page.problems === 'function' ? page.problems() : page.problems;
 }
 
+// Console errors and page errors, as they come, in page.problems.
+export function keepProblems(page) {
+  page.problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.problems.push(`console: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+}
+
 // A page that keeps every console error and page error it sees.
 export async function openPage(browser, url, viewport = { width: 640, height: 480 }) {
   if (browser.name === 'webkit') {
@@ -66,11 +75,7 @@ export async function openPage(browser, url, viewport = { width: 640, height: 48
     return page;
   }
   const page = await browser.newPage();
-  page.problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') page.problems.push(`console: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+  keepProblems(page);
   page.on('requestfailed', (request) => page.problems.push(`request failed: ${request.url()}`));
   await page.setViewport({ deviceScaleFactor: 1, ...viewport });
   await page.goto(url, { waitUntil: 'load' });

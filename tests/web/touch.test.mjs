@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, waitForProgram } from './browser.mjs';
+import { keepProblems, launchBrowser, waitForProgram } from './browser.mjs';
 import { drawAt, Event, openTestPage, setClock, takeEvents } from './page.mjs';
 import { serve } from '../../web/serve.mjs';
 
@@ -32,9 +32,7 @@ after(async () => {
 // The test entry on an emulated phone with five touch points.
 async function openPhone(size) {
   const page = await browser.newPage();
-  page.problems = [];
-  page.on('console', (m) => { if (m.type() === 'error') page.problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+  keepProblems(page);
   await page.emulate({
     viewport: { ...size, deviceScaleFactor: Ratio, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36',
