@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,8 +125,21 @@ class Daemon : public ::testing::Test {
         fs::remove_all(folder_, ignored);
     }
 
-    int Command(const std::string& request) {
-        return RunCommand(environment_ + AsUser() + "xscreensaver-command " + request);
+    int Command(const std::string& request, std::string* output = nullptr) {
+        return RunCommand(environment_ + AsUser() + "xscreensaver-command " + request + " 2>&1",
+                          output);
+    }
+
+    // What the daemon says of the screen ("screen blanked since...", "screen
+    // non-blanked since..."); empty while it does not answer.
+    std::string State() {
+        std::string said;
+        return Command("-time", &said) == 0 ? said : std::string();
+    }
+
+    std::string DaemonLog() {
+        std::ifstream log(folder_ + "/daemon.log");
+        return std::string(std::istreambuf_iterator<char>(log), {});
     }
 
     std::string folder_, binary_, display_, environment_;
@@ -137,8 +151,17 @@ class Daemon : public ::testing::Test {
 TEST_F(Daemon, ActivationStartsTheProgramDrawingAndDeactivationEndsIt) {
     ASSERT_EQ(RunCommand("command -v xscreensaver xscreensaver-command setpriv"), 0)
         << "scripts/test installs xscreensaver";
-    // The daemon answers once it is up.
-    ASSERT_TRUE(WaitUntil([&] { return Command("-activate") == 0; }, 30));
+    // The daemon answers once it is up. A request is then sent once and judged
+    // by the state it leads to: its own answer can come too late for the
+    // command on a loaded machine while the daemon still acts on it, and a
+    // second request is refused as "already active".
+    ASSERT_TRUE(WaitUntil([&] { return !State().empty(); }, 30)) << "the daemon never answered\n"
+                                                                 << DaemonLog();
+    std::string answer;
+    Command("-activate", &answer);
+    ASSERT_TRUE(WaitUntil([&] { return State().find("screen blanked") != std::string::npos; }, 30))
+        << "the daemon did not blank the screen: " << answer << "\n"
+        << DaemonLog();
     EXPECT_TRUE(WaitUntil([&] { return !Running(binary_).empty(); }, 30))
         << "the daemon did not start the program";
     Screen screen;
@@ -151,7 +174,11 @@ TEST_F(Daemon, ActivationStartsTheProgramDrawingAndDeactivationEndsIt) {
         << "no picture on the screen";
     EXPECT_EQ(screen.width, 800);
 
-    ASSERT_EQ(Command("-deactivate"), 0);
+    Command("-deactivate", &answer);
+    EXPECT_TRUE(
+        WaitUntil([&] { return State().find("screen non-blanked") != std::string::npos; }, 30))
+        << "the daemon did not unblank the screen: " << answer << "\n"
+        << DaemonLog();
     EXPECT_TRUE(WaitUntil([&] { return Running(binary_).empty(); }, 10))
         << "the program outlived the deactivation";
 }
