@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 import { Engines, launchEngine, openPage, problemsOf, waitForProgram } from './browser.mjs';
 import { compareWithDesktop, differingShare, DifferingShareLimit, readFrameStates, readPpm, TopLine } from './pictures.mjs';
-import { Event, frameOfState, openTestPage, takeEvents } from './page.mjs';
+import { Event, frameOfState, openTestPage, settleEvents, takeEvents } from './page.mjs';
 import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -66,7 +66,7 @@ for (const engine of Chosen.filter((name) => name !== 'chromium')) {
 
     test('keys reach the program as on X: characters, Shift\'s characters, special keys', async () => {
       const page = await openTestPage(browser, url, Size);
-      await takeEvents(page);
+      await settleEvents(page);
       for (const [key, expected] of [['c', [Event.keyboard, 99]], ['?', [Event.keyboard, 63]],
                                      ['ArrowLeft', [Event.special, 100]], ['Escape', [Event.keyboard, 27]]]) {
         await page.keyboard.press(key);
