@@ -260,8 +260,8 @@ TEST(WebGlut, TouchGestures) {
     };
     for (const auto& c : cases) {
         TouchGesture gesture;
-        int i = 0;
-        for (const TouchEvent& e : c.events)
-            EXPECT_EQ(Feed(gesture, e), e.gives) << c.name << ", event " << i++;
+        // Counted apart from the message, which is built only on a failure.
+        for (size_t i = 0; i < c.events.size(); i++)
+            EXPECT_EQ(Feed(gesture, c.events[i]), c.events[i].gives) << c.name << ", event " << i;
     }
 }
