@@ -1,7 +1,8 @@
 // Touch gestures as the program's input; see gestures.h.
 #include "web/gestures.h"
 
-#include <cmath> // hypot
+#include <algorithm> // max
+#include <cmath>     // hypot
 
 namespace {
 
@@ -25,6 +26,13 @@ bool Lift(TouchGesture& gesture, int id) {
             return true;
         }
     return false;
+}
+
+// Two fingers on one spot have no distance to grow from: the pinch starts
+// once they are apart by more than a finger's slop.
+void StartPinch(TouchGesture& gesture) {
+    double distance = Distance(gesture);
+    if (distance > TapSlop) gesture.pinchDistance = distance;
 }
 
 } // namespace
@@ -51,8 +59,8 @@ int TouchDown(TouchGesture& gesture, int id, double x, double y, GestureOutput* 
         gesture.ids[1] = id;
         gesture.x[1] = x;
         gesture.y[1] = y;
-        gesture.pinchDistance = Distance(gesture);
         gesture.mode = Mode::Pinching;
+        StartPinch(gesture);
     }
     return written;
 }
@@ -75,10 +83,14 @@ int TouchMove(TouchGesture& gesture, int id, double x, double y, GestureOutput* 
         out[written++] = {GestureStep::Motion, x, y};
         return written;
     case Mode::Pinching: {
-        // Fingers apart bring the world closer, together send it away.
-        double distance = Distance(gesture);
-        while (written < MostGestureOutputs && gesture.pinchDistance > 0 &&
-               distance >= gesture.pinchDistance * PinchStepRatio) {
+        if (gesture.pinchDistance == 0) {
+            StartPinch(gesture);
+            return 0;
+        }
+        // Fingers apart bring the world closer, together send it away; closer
+        // than the slop they count as touching, so steps end there.
+        double distance = std::max(Distance(gesture), TapSlop);
+        while (written < MostGestureOutputs && distance >= gesture.pinchDistance * PinchStepRatio) {
             gesture.pinchDistance *= PinchStepRatio;
             out[written++] = {GestureStep::Closer, x, y};
         }

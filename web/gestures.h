@@ -14,7 +14,8 @@ struct GestureOutput {
 constexpr int MostGestureOutputs = 16; // the most one event can give
 
 // A finger moves this many CSS pixels from where it came down before it
-// drags: less is a tap, as a finger is never quite still.
+// drags: less is a tap, as a finger is never quite still. Two fingers are
+// this far apart before they pinch.
 constexpr double TapSlop = 10.0;
 // Two fingers' distance grows (or shrinks) by this factor for each key.
 constexpr double PinchStepRatio = 1.15;
@@ -29,7 +30,7 @@ struct TouchGesture {
     int ids[2] = {-1, -1};         // the two fingers followed
     double x[2] = {}, y[2] = {};   // where they are
     double startX = 0, startY = 0; // where the first came down
-    double pinchDistance = 0;      // the distance at the last key
+    double pinchDistance = 0;      // the distance at the last key; 0 before the pinch starts
 };
 
 // Each returns how many outputs it wrote (at most MostGestureOutputs).

@@ -82,6 +82,16 @@ export async function openPage(browser, url, viewport = { width: 640, height: 48
   return page;
 }
 
+// Closes the pages a test left open, as when it failed halfway: each test's
+// afterEach, so a page never outlives its test (in WebKit a page is the
+// driver's one session). The browser's first blank page stays.
+export async function closePages(browser) {
+  if (!browser) return;
+  if (browser.name === 'webkit') return browser.closePages();
+  for (const page of await browser.pages())
+    if (page.url() !== 'about:blank') await page.close().catch(() => {});
+}
+
 // Resolves once the program has drawn a frame (or the test entry is ready).
 export async function waitForProgram(page, timeout = 30000) {
   await page.waitForFunction(

@@ -5,14 +5,14 @@
 // desktop; in Firefox every frame state matches the desktop program's frame.
 // And in every engine, Chromium's too, a browser without WebGL gets words.
 //   ONDREL_ENGINES  the engines to try (default: firefox,webkit)
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { Engines, launchEngine, openPage, problemsOf, waitForProgram } from './browser.mjs';
+import { closePages, Engines, launchEngine, openPage, problemsOf, waitForProgram } from './browser.mjs';
 import { compareWithDesktop, differingShare, DifferingShareLimit, readFrameStates, readPpm, TopLine } from './pictures.mjs';
-import { Event, frameOfState, openTestPage, takeEvents } from './page.mjs';
+import { Event, frameOfState, openTestPage, settleEvents, takeEvents } from './page.mjs';
 import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -37,6 +37,7 @@ for (const engine of Chosen.filter((name) => name !== 'chromium')) {
     before(async () => {
       browser = await launchEngine(engine);
     });
+    afterEach(() => closePages(browser));
     after(async () => {
       await browser?.close();
     });
@@ -66,7 +67,7 @@ for (const engine of Chosen.filter((name) => name !== 'chromium')) {
 
     test('keys reach the program as on X: characters, Shift\'s characters, special keys', async () => {
       const page = await openTestPage(browser, url, Size);
-      await takeEvents(page);
+      await settleEvents(page);
       for (const [key, expected] of [['c', [Event.keyboard, 99]], ['?', [Event.keyboard, 63]],
                                      ['ArrowLeft', [Event.special, 100]], ['Escape', [Event.keyboard, 27]]]) {
         await page.keyboard.press(key);

@@ -1,7 +1,7 @@
 // The visitor's own pictures on the page: a PNG dropped on the page, and one
 // picked with the page's button, each replaces the sheet's pictures at the
 // next frame, decoded by the program from the page's virtual file system.
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,7 +9,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
 
-import { launchBrowser } from './browser.mjs';
+import { closePages, launchBrowser } from './browser.mjs';
 import { drawAt, openTestPage, setClock } from './page.mjs';
 import { pageFrame } from './pictures.mjs';
 import { serve } from '../../web/serve.mjs';
@@ -66,6 +66,7 @@ before(async () => {
   folder = mkdtempSync(join(tmpdir(), 'ondrel-web-pictures-'));
 });
 
+afterEach(() => closePages(browser));
 after(async () => {
   await browser?.close();
   server?.close();

@@ -32,6 +32,19 @@ export async function takeEvents(page) {
   });
 }
 
+// Empties the record once the program has had its window's size: the first
+// reshape comes with the page's first animation frame, which may follow the
+// program's start (in WebKit, at times, after the test's first key). What
+// is recorded next is the test's own doing.
+export async function settleEvents(page) {
+  await page.waitForFunction(() => {
+    const reshapes = (Module.glutEvents || []).filter(([kind]) => kind === 0);
+    const last = reshapes[reshapes.length - 1];
+    return !!last && last[1] === innerWidth && last[2] === innerHeight;
+  }, { timeout: 30000, polling: 50 });
+  await takeEvents(page);
+}
+
 // The renderer's sequence (tests/fixedgl/frame_render.cpp): a frame at
 // 0.5 s, the keys at 1 s, trails' frames every 0.1 s, the frame at 1.5 s.
 // `act` runs at 1 s after the keys, for input of other kinds.

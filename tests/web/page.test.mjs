@@ -1,18 +1,19 @@
-// The page in headless Chromium: it loads cleanly, draws the desktop
+// The page in headless Chromium: it loads cleanly (paused at the start where
+// the system asks for reduced motion), draws the desktop
 // program's frames, and keys, the mouse, full screen and Escape do what they
 // do on the desktop. Run by scripts/web --test (node --test), which builds
 // the site and the desktop frames first:
 //   ONDREL_SITE            the built site (default: build-web/site)
 //   ONDREL_DESKTOP_FRAMES  the desktop frames, written by frame_render_fixed
 //   ONDREL_SCREENSHOTS     when set, the page's picture for docs/web.md goes to docs/web.png
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, openPage, waitForProgram } from './browser.mjs';
+import { closePages, keepProblems, launchBrowser, openPage, waitForProgram } from './browser.mjs';
 import {
   compareWithDesktop, differingShare, DifferingShareLimit, readFrameStates, readPpm, TopLine,
 } from './pictures.mjs';
@@ -34,6 +35,7 @@ before(async () => {
   browser = await launchBrowser();
 });
 
+afterEach(() => closePages(browser));
 after(async () => {
   await browser?.close();
   server?.close();
@@ -68,6 +70,40 @@ describe('loading', () => {
       await page.screenshot({ path: join(Root, 'docs/web.png') });
     }
     await page.close();
+  });
+
+  test('a system asking for reduced motion: paused at the start, with a line saying how to start it', async () => {
+    for (const reduce of [true, false]) {
+      const page = await browser.newPage();
+      keepProblems(page);
+      await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: reduce ? 'reduce' : 'no-preference' }]);
+      await page.setViewport({ deviceScaleFactor: 1, ...Size });
+      await page.goto(`${url}?test`, { waitUntil: 'load' });
+      await waitForProgram(page);
+      const line = () => page.evaluate(() => {
+        const element = document.getElementById('paused-line');
+        const box = element.getBoundingClientRect();
+        return element.hidden || box.height === 0 ? null : { text: element.textContent, top: box.top };
+      });
+      const keys = async () => (await takeEvents(page)).filter(([kind]) => kind !== Event.reshape);
+      if (!reduce) {
+        assert.equal(await line(), null, 'a paused line without reduced motion');
+        assert.deepEqual(await keys(), [], 'keys without reduced motion');
+      } else {
+        const shown = await line();
+        assert.ok(shown, 'no line on a paused start');
+        assert.match(shown.text, /paused.*reduced motion.*\bP\b.*\bPlay\b/);
+        assert.ok(shown.top > Size.height / 2, 'the line covers the sheet');
+        assert.deepEqual(await keys(), [[Event.keyboard, 'p'.charCodeAt(0), 0, 0, 0]], 'not paused at the start');
+        // The Play button is the one the line names; P starts the motion and the line goes.
+        assert.equal(await page.evaluate(() => document.querySelector('#controls [data-key="p"]').textContent), 'Play');
+        await page.keyboard.press('p');
+        assert.equal(await line(), null, 'the line stays once started');
+        assert.deepEqual((await keys()).map(([kind, code]) => [kind, code]), [[Event.keyboard, 'p'.charCodeAt(0)]]);
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
   });
 
   test('the page\'s files are at most 200 KB gzipped', () => {

@@ -2,14 +2,15 @@
 // at a device pixel ratio of 3, portrait and landscape, multi-touch through
 // the DevTools protocol): a finger's drag turns the world as the mouse's
 // does, a pinch brings it closer or sends it away, a tap shows the controls
-// and each button does what its key does; the page never scrolls or zooms;
+// and each button does what its key does, under its name and a drawn icon;
+// a touch screen gets the page's hint; the page never scrolls or zooms;
 // and the overlay's text is as large in CSS pixels as on a ratio-1 desktop.
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { keepProblems, launchBrowser, waitForProgram } from './browser.mjs';
+import { closePages, keepProblems, launchBrowser, waitForProgram } from './browser.mjs';
 import { drawAt, Event, openTestPage, setClock, takeEvents } from './page.mjs';
 import { serve } from '../../web/serve.mjs';
 
@@ -24,6 +25,7 @@ before(async () => {
   ({ server, url } = await serve(Site));
   browser = await launchBrowser();
 });
+afterEach(() => closePages(browser));
 after(async () => {
   await browser?.close();
   server?.close();
@@ -155,6 +157,88 @@ for (const [orientation, size] of [['portrait', Portrait], ['landscape', Landsca
       assert.deepEqual(together, apart.map(() => [Event.keyboard, '}'.charCodeAt(0)]));
       assert.deepEqual(await stillInPlace(page), InPlace);
       assert.equal(await page.evaluate(() => controls.classList.contains('shown')), false, 'a pinch is no tap');
+
+      // Two fingers landing on one point: nothing while they are within a
+      // finger's slop of each other, then the pinch from where they parted.
+      const move = (d) => page.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+        touchPoints: [{ x: cx - d, y: cy, id: 0 }, { x: cx + d, y: cy, id: 1 }] });
+      await takeEvents(page);
+      await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart',
+        touchPoints: [{ x: cx, y: cy, id: 0 }, { x: cx, y: cy, id: 1 }] });
+      for (const d of [0, 0, 2, 4]) await move(d);
+      await inputDelivered(page);
+      assert.deepEqual(await takeEvents(page), [], 'fingers on one point sent keys');
+      for (const d of [20, 40, 60]) await move(d);
+      await lift(page);
+      const parted = (await takeEvents(page)).map(([kind, code]) => [kind, code]);
+      assert.ok(parted.length >= 3, `${parted.length} keys for fingers from 40 to 120 apart`);
+      assert.deepEqual(parted, parted.map(() => [Event.keyboard, '{'.charCodeAt(0)]));
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+    test('every control shows its name and an icon the page draws, and the bar leaves the centre clear', async () => {
+      const page = await openPhone(size);
+      assert.equal(await page.evaluate(() => !document.getElementById('touch-line').hidden), true, 'no touch hint');
+      await touchPath(page, [[[size.width / 2, size.height / 4]]]);
+      await lift(page);
+      assert.equal(await page.evaluate(() => document.getElementById('touch-line').hidden), true,
+                   'the touch hint stays after a tap');
+      await page.waitForFunction(() => getComputedStyle(controls).opacity === '1', { timeout: 10000 });
+      const shown = await page.evaluate(async () => {
+        // Each icon drawn on its own as an image, with the page's colours and
+        // lines, in a 24 x 24 canvas: how many pixels it covers.
+        async function covered(svg) {
+          const copy = svg.cloneNode(true);
+          const style = getComputedStyle(svg);
+          copy.setAttribute('xmlns', 'http://www.w3.org/2000/svg');
+          copy.setAttribute('width', 24);
+          copy.setAttribute('height', 24);
+          for (const [name, value] of [['stroke', '#fff'], ['fill', style.fill === 'none' ? 'none' : '#fff'],
+                                       ['stroke-width', style.strokeWidth]])
+            copy.setAttribute(name, value);
+          const image = new Image();
+          image.src = 'data:image/svg+xml,' + encodeURIComponent(new XMLSerializer().serializeToString(copy));
+          await image.decode();
+          const canvas = document.createElement('canvas');
+          canvas.width = canvas.height = 24;
+          const context = canvas.getContext('2d');
+          context.drawImage(image, 0, 0);
+          const pixels = context.getImageData(0, 0, 24, 24).data;
+          let count = 0;
+          for (let i = 3; i < pixels.length; i += 4) if (pixels[i] > 128) count++;
+          return count;
+        }
+        const bar = controls.getBoundingClientRect();
+        const items = [...controls.children].filter((c) => (c.matches('button') || c.matches('.pair')) && !c.hidden);
+        return {
+          barTop: bar.top,
+          items: await Promise.all(items.map(async (item) => {
+            const name = item.querySelector(':scope > span');
+            const box = item.getBoundingClientRect(), nameBox = name.getBoundingClientRect();
+            const svgs = [...item.querySelectorAll('svg')];
+            return {
+              name: name.textContent,
+              nameShown: nameBox.width > 0 && nameBox.height >= 8 && getComputedStyle(name).visibility === 'visible' &&
+                         nameBox.left >= box.left && nameBox.right <= box.right && nameBox.bottom <= box.bottom,
+              buttons: item.querySelectorAll('button').length || 1,
+              icons: await Promise.all(svgs.map(async (svg) => ({
+                text: svg.querySelectorAll('text').length, covered: await covered(svg) }))),
+            };
+          })),
+        };
+      });
+      assert.ok(shown.items.length >= 19, `${shown.items.length} controls`);
+      for (const { name, nameShown, buttons, icons } of shown.items) {
+        assert.match(name, /^\w[\w ]{1,9}$/, `a control's name: "${name}"`);
+        assert.ok(nameShown, `${name}: its name is not shown`);
+        assert.equal(icons.length, buttons, `${name}: an icon per button`);
+        for (const icon of icons) {
+          assert.equal(icon.text, 0, `${name}: an icon with text`);
+          assert.ok(icon.covered >= 12, `${name}: its icon draws ${icon.covered} pixels`);
+        }
+      }
+      assert.ok(shown.barTop > size.height / 2, `the bar reaches up to ${shown.barTop} of ${size.height}`);
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -225,6 +309,8 @@ describe('the controls', () => {
     await page.mouse.move(510, 310);
     assert.equal(await shown(), true, 'a mouse move did not show them');
     await page.waitForFunction(() => !controls.classList.contains('shown'), { timeout: 10000 });
+    assert.equal(await page.evaluate(() => document.getElementById('touch-line').hidden), true,
+                 'a touch hint with no touch screen');
     // Tab moves the focus to the first button.
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Help');

@@ -162,6 +162,9 @@ export async function launchWebKit({ webgl = true } = {}) {
   return {
     name: 'webkit',
     async newPage() {
+      // The driver holds one session at a time: a page a failed test left
+      // open is closed, or dropped whole when it no longer answers.
+      await this.closePages();
       if (idle.length) return idle.pop();
       const capabilities = { alwaysMatch: { 'webkitgtk:browserOptions': {
         binary: MiniBrowserPath,
@@ -180,6 +183,18 @@ export async function launchWebKit({ webgl = true } = {}) {
         idle.push(session);
       };
       return session;
+    },
+    // Every page still open goes back to its idle session.
+    async closePages() {
+      for (const session of sessions) {
+        if (idle.includes(session)) continue;
+        try {
+          await session.close();
+        } catch {
+          sessions.delete(session);
+          await session.command('DELETE', '').catch(() => {});
+        }
+      }
     },
     async close() {
       for (const session of sessions) await session.command('DELETE', '').catch(() => {});

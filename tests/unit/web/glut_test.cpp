@@ -232,6 +232,20 @@ TEST(WebGlut, TouchGestures) {
          {{T::Down, 1, 0, 0, {}},
           {T::Down, 2, Far, 0, {}},
           {T::Move, 2, 99.9, 0, {G::Farther, G::Farther}}}},
+        {"two fingers on one spot send nothing until they part by more than the slop",
+         {{T::Down, 1, 50, 50, {}},
+          {T::Down, 2, 50, 50, {}},
+          {T::Move, 1, 50, 50, {}},
+          {T::Move, 2, 50 + TapSlop, 50, {}},
+          {T::Move, 2, 50 + 100, 50, {}}, // the pinch starts here, at 100
+          {T::Move, 2, 50 + Far, 50, {G::Closer, G::Closer}}}},
+        {"fingers brought to one spot stop sending at the slop",
+         {{T::Down, 1, 0, 0, {}},
+          {T::Down, 2, 50, 0, {}},
+          // 50 down to the slop of 10 is 11 steps of 1.15
+          {T::Move, 2, 0, 0, std::vector<G>(11, G::Farther)},
+          {T::Move, 1, 0, 0, {}},
+          {T::Move, 2, 100, 0, std::vector<G>(15, G::Closer)}}}, // and on from there
         {"a second finger ends the drag first",
          {{T::Down, 1, 0, 0, {}},
           {T::Move, 1, 40, 0, {G::Press, G::Motion}},
@@ -246,8 +260,8 @@ TEST(WebGlut, TouchGestures) {
     };
     for (const auto& c : cases) {
         TouchGesture gesture;
-        int i = 0;
-        for (const TouchEvent& e : c.events)
-            EXPECT_EQ(Feed(gesture, e), e.gives) << c.name << ", event " << i++;
+        // Counted apart from the message, which is built only on a failure.
+        for (size_t i = 0; i < c.events.size(); i++)
+            EXPECT_EQ(Feed(gesture, c.events[i]), c.events[i].gives) << c.name << ", event " << i;
     }
 }
