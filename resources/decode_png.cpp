@@ -97,9 +97,10 @@ void HeaderRead(png_structp png, png_infop info) {
 void RowRead(png_structp png, png_bytep row, png_uint_32 number, int pass) {
     Decoder* d = Of(png);
     if (!row || d->done) return;
-    png_uint_32 y = number, startColumn = 0, columnStep = 1;
+    png_uint_32 y = number, startColumn = 0, columnStep = 1, rowStep = 1;
     if (d->interlaced) {
-        y = PNG_PASS_START_ROW(pass) + number * PNG_PASS_ROW_OFFSET(pass);
+        rowStep = PNG_PASS_ROW_OFFSET(pass);
+        y = PNG_PASS_START_ROW(pass) + number * rowStep;
         startColumn = PNG_PASS_START_COL(pass), columnStep = PNG_PASS_COL_OFFSET(pass);
     }
     const SquareCrop& crop = d->crop;
@@ -119,7 +120,7 @@ void RowRead(png_structp png, png_bytep row, png_uint_32 number, int pass) {
     // The square is whole: no block of the file after this one is handed over.
     // (png_process_data_pause from here would upset libpng's count of its
     // buffer.) Past a picture's last row libpng inflates nothing more.
-    if (pass == d->lastPass && y + 1 >= d->lastRow) d->done = true;
+    if (pass == d->lastPass && y + rowStep >= d->lastRow) d->done = true;
 }
 
 } // namespace
