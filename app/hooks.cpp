@@ -57,10 +57,12 @@ bool Init() {
     RandomizeOscillators(OscillatorCount);
     glEnable(GL_POINT_SMOOTH);
     Stars.Build(1000, 2.0f, 0.5f);
-    // A preview's pictures are decoded no larger than its window needs. Its
-    // size is the host's already: the shell took it right after making it.
-    if (ShellOptions.hostWindow != 0)
-        PictureWindowSide = std::max(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    // A preview's pictures are decoded no larger than its window needs: the
+    // host's size, which the window took as it was made (GLUT hears of it
+    // only at the first reshape, after the pictures have started loading).
+    uint32_t hostWidth = 0, hostHeight = 0;
+    HostSize(&hostWidth, &hostHeight);
+    PictureWindowSide = int(std::max(hostWidth, hostHeight));
     LoadTextures();
     Overlay.fontTexture = Textures.names[0];
     InitSheetGrid();

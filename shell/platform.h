@@ -78,6 +78,9 @@ void PrepareHostWindow(uint64_t host);
 // 0; a window made outside the host, or any other X error, ends it with status
 // 1 and a line on standard error.
 void FollowHostWindow();
+// The size FollowHostWindow last gave the window (the host's); 0 x 0 before
+// and where there are no such windows.
+void HostWindowSize(uint32_t* width, uint32_t* height);
 
 // The screensaver as a program of its own, as Windows runs one (saver_windows.cpp;
 // saver_none.cpp elsewhere, where no program is one).
@@ -104,3 +107,5 @@ void PrepareSaverWindow(uint64_t preview);
 // Once per frame for the preview: it takes its window's size; when that window
 // is gone the process ends at once with status 0.
 void FollowSaverWindow();
+// The preview's window size as the window last took it; 0 x 0 for none.
+void SaverWindowSize(uint32_t* width, uint32_t* height);
