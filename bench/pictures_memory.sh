@@ -9,7 +9,7 @@
 #   bench/pictures_memory.sh BUILD_FOLDER SECONDS
 # ONDREL_BENCH_PHOTOS=FOLDER takes the photos already in FOLDER instead.
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
 seconds=$2
 photos=${ONDREL_BENCH_PHOTOS:-}
 if [ -z "$photos" ]; then
@@ -22,8 +22,8 @@ du -sh "$photos" | awk '{ print "photos on disk: " $1 }' >&2
 bound=120 # seconds a run may take to its first frame, or to its pictures
 
 kilobytes() { awk -v key="$2:" '$1 == key { print $2 }' /proc/"$1"/status; }
-# The probe's fields: loadedNs firstSwapNs swaps glErrors lastGlError
-# pictureUploads firstPictureNs lastPictureNs.
+# The probe's fields (bench/frame_probe.h), numbered from 0.
+LOADED=0 FIRST_SWAP=1 SWAPS=2 PICTURE_UPLOADS=5 FIRST_PICTURE=6 LAST_PICTURE=7
 probe_field() { od -An -t u8 -v "$1" | tr -s ' \n' ' ' | awk -v n="$2" '{ print $(n + 1) }'; }
 wait_for() { # pid, what, test command...
     local pid=$1 what=$2 waited=0
@@ -31,13 +31,19 @@ wait_for() { # pid, what, test command...
     until "$@" 2>/dev/null; do
         sleep 0.05
         waited=$((waited + 1))
-        if [ $waited -ge $((bound * 20)) ] || ! kill -0 "$pid" 2>/dev/null; then
+        if [ $waited -ge $((bound * 10)) ] || ! kill -0 "$pid" 2>/dev/null; then
             echo "no $what" >&2
             return 1
         fi
     done
 }
 at_least() { [ "$(probe_field "$1" "$2")" -ge "$3" ]; }
+
+end_run() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -f "$probe"
+}
 
 memory_rows=()
 timing=""
@@ -48,18 +54,18 @@ measure() { # name, arguments...
     (cd "$build" && LD_PRELOAD="$build/bench/libframe_probe.so" ONDREL_PROBE="$probe" \
         LIBGL_ALWAYS_SOFTWARE=1 exec ./ondrel "$@" >/dev/null 2>&1) &
     pid=$!
-    wait_for "$pid" "first frame ($name)" at_least "$probe" 2 1 || return 1
+    wait_for "$pid" "first frame ($name)" at_least "$probe" $SWAPS 1 || { end_run; return 1; }
     first=$(kilobytes "$pid" VmRSS)
     if [ $# -gt 0 ]; then
         local swapsAtFirst
-        swapsAtFirst=$(probe_field "$probe" 2)
-        wait_for "$pid" "nine pictures ($name)" at_least "$probe" 5 9 || return 1
+        swapsAtFirst=$(probe_field "$probe" $SWAPS)
+        wait_for "$pid" "nine pictures ($name)" at_least "$probe" $PICTURE_UPLOADS 9 || { end_run; return 1; }
         local loaded firstSwap firstPicture lastPicture swaps
-        loaded=$(probe_field "$probe" 0)
-        firstSwap=$(probe_field "$probe" 1)
-        firstPicture=$(probe_field "$probe" 6)
-        lastPicture=$(probe_field "$probe" 7)
-        swaps=$(probe_field "$probe" 2)
+        loaded=$(probe_field "$probe" $LOADED)
+        firstSwap=$(probe_field "$probe" $FIRST_SWAP)
+        firstPicture=$(probe_field "$probe" $FIRST_PICTURE)
+        lastPicture=$(probe_field "$probe" $LAST_PICTURE)
+        swaps=$(probe_field "$probe" $SWAPS)
         timing=$(awk -v l="$loaded" -v fs="$firstSwap" -v fp="$firstPicture" -v lp="$lastPicture" \
             -v s="$swaps" -v s0="$swapsAtFirst" 'BEGIN {
                 printf "| %.2f | %.2f | %.2f | %d | %.1f |\n", (fs - l) / 1e9, (fp - l) / 1e9,
@@ -68,9 +74,7 @@ measure() { # name, arguments...
     sleep "$seconds"
     steady=$(kilobytes "$pid" VmRSS)
     peak=$(kilobytes "$pid" VmHWM)
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    rm -f "$probe"
+    end_run
     memory_rows+=("$(printf '| %s | %d | %d | %d |' "$name" $((first / 1024)) $((steady / 1024)) \
         $((peak / 1024)))")
 }
