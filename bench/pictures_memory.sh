@@ -46,7 +46,7 @@ end_run() {
 }
 
 memory_rows=()
-timing=""
+timing_rows=()
 measure() { # name, arguments...
     local name=$1 probe pid first steady peak
     shift
@@ -56,9 +56,12 @@ measure() { # name, arguments...
     pid=$!
     wait_for "$pid" "first frame ($name)" at_least "$probe" $SWAPS 1 || { end_run; return 1; }
     first=$(kilobytes "$pid" VmRSS)
-    if [ $# -gt 0 ]; then
-        local swapsAtFirst
-        swapsAtFirst=$(probe_field "$probe" $SWAPS)
+    local firstFrame
+    firstFrame=$(awk -v l="$(probe_field "$probe" $LOADED)" -v fs="$(probe_field "$probe" $FIRST_SWAP)" \
+        'BEGIN { printf "%.2f", (fs - l) / 1e9 }')
+    if [ $# -eq 0 ]; then
+        timing_rows+=("| $name | $firstFrame | | | | |")
+    else
         wait_for "$pid" "nine pictures ($name)" at_least "$probe" $PICTURE_UPLOADS 9 || { end_run; return 1; }
         local loaded firstSwap firstPicture lastPicture swaps
         loaded=$(probe_field "$probe" $LOADED)
@@ -66,10 +69,10 @@ measure() { # name, arguments...
         firstPicture=$(probe_field "$probe" $FIRST_PICTURE)
         lastPicture=$(probe_field "$probe" $LAST_PICTURE)
         swaps=$(probe_field "$probe" $SWAPS)
-        timing=$(awk -v l="$loaded" -v fs="$firstSwap" -v fp="$firstPicture" -v lp="$lastPicture" \
-            -v s="$swaps" -v s0="$swapsAtFirst" 'BEGIN {
-                printf "| %.2f | %.2f | %.2f | %d | %.1f |\n", (fs - l) / 1e9, (fp - l) / 1e9,
-                    (lp - l) / 1e9, s, (s - 1) / ((lp - fs) / 1e9) }')
+        timing_rows+=("$(awk -v name="$name" -v l="$loaded" -v fs="$firstSwap" -v fp="$firstPicture" \
+            -v lp="$lastPicture" -v s="$swaps" 'BEGIN {
+                printf "| %s | %.2f | %.2f | %.2f | %d | %.1f |", name, (fs - l) / 1e9,
+                    (fp - l) / 1e9, (lp - l) / 1e9, s, (s - 1) / ((lp - fs) / 1e9) }')")
     fi
     sleep "$seconds"
     steady=$(kilobytes "$pid" VmRSS)
@@ -88,9 +91,9 @@ djpeg_start=$(date +%s%N)
 for photo in "$photos"/*.jpg; do djpeg -scale 1/4 -outfile /dev/null "$photo"; done
 djpeg_ns=$(($(date +%s%N) - djpeg_start))
 
-echo "| From the start, s: first frame | first own picture on the sheet | all nine | frames by then | frames a second meanwhile |"
-echo "|---|---|---|---|---|"
-echo "$timing"
+echo "| Pictures | From the start, s: first frame | first own picture on the sheet | all nine | frames by then | frames a second meanwhile |"
+echo "|---|---|---|---|---|---|"
+printf '%s\n' "${timing_rows[@]}"
 echo
 awk -v ns="$djpeg_ns" 'BEGIN { printf "djpeg -scale 1/4, the nine one after another: %.2f s\n\n", ns / 1e9 }'
 echo "| Pictures | RSS MB at the first frame | RSS MB ${seconds} s after the last picture | peak RSS MB |"
