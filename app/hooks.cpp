@@ -1,7 +1,8 @@
 // The application hosted by the shell: start-up set-up, the per-frame
 // sequence and the release of the GL objects on the way out.
-#include <cmath>   // sqrt
-#include <cstdlib> // exit
+#include <algorithm> // max
+#include <cmath>     // sqrt
+#include <cstdlib>   // exit
 #include <GL/glut.h>
 
 #include "animation/animation.h"
@@ -56,6 +57,12 @@ bool Init() {
     RandomizeOscillators(OscillatorCount);
     glEnable(GL_POINT_SMOOTH);
     Stars.Build(1000, 2.0f, 0.5f);
+    // A preview's pictures are decoded no larger than its window needs: the
+    // host's size, which the window took as it was made (GLUT hears of it
+    // only at the first reshape, after the pictures have started loading).
+    uint32_t hostWidth = 0, hostHeight = 0;
+    HostSize(&hostWidth, &hostHeight);
+    PictureWindowSide = int(std::max(hostWidth, hostHeight));
     LoadTextures();
     Overlay.fontTexture = Textures.names[0];
     InitSheetGrid();
@@ -95,6 +102,8 @@ static void DrawStarField() {
 }
 
 bool DrawFrame() {
+    // The user's pictures join the sheet as they are decoded; the first for a full period.
+    if (ReceivePictures()) CurrentPicture = -1;
     if (Frand(1.0) < ReseedChance) SeedRandom(FrameClock);
 
     double t = FrameClock * 0.001;

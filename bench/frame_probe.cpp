@@ -1,6 +1,7 @@
 // A library preloaded into a GL program (LD_PRELOAD) that watches it from
-// outside: it counts buffer swaps, notes when the first one happened, and
-// counts the OpenGL errors the program fetches. The figures live in a small
+// outside: it counts buffer swaps, notes when the first one happened, counts
+// the OpenGL errors the program fetches and the uploads of large textures
+// (the user's pictures) with their times. The figures live in a small
 // file mapped shared (path in ONDREL_PROBE), so a script can read them while
 // the program runs and after it is gone. The program itself is not changed.
 #include <cstdint>
@@ -52,6 +53,19 @@ extern "C" void glXSwapBuffers(void* display, unsigned long drawable) {
     if (!Figures) return;
     if (Figures->swaps == 0) Figures->firstSwapNs = MonotonicNanoseconds();
     Figures->swaps = Figures->swaps + 1;
+}
+
+extern "C" void glTexImage2D(unsigned int target, int level, int internalFormat, int width,
+                             int height, int border, unsigned int format, unsigned int type,
+                             const void* pixels) {
+    static auto next = Next<void (*)(unsigned int, int, int, int, int, int, unsigned int,
+                                     unsigned int, const void*)>("glTexImage2D");
+    next(target, level, internalFormat, width, height, border, format, type, pixels);
+    if (!Figures || width <= 128) return;
+    uint64_t now = MonotonicNanoseconds();
+    if (Figures->pictureUploads == 0) Figures->firstPictureNs = now;
+    Figures->lastPictureNs = now;
+    Figures->pictureUploads = Figures->pictureUploads + 1;
 }
 
 extern "C" unsigned int glGetError() {

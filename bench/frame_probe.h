@@ -10,4 +10,10 @@ struct ProbeFigures {
     uint64_t swaps;       // buffer swaps so far
     uint64_t glErrors;    // non-zero results of glGetError so far
     uint64_t lastGlError; // the latest of them
+    // Textures of more than 128 x 128 texels (the user's pictures; the
+    // built-in ones have 128) uploaded so far, and when the first and the
+    // latest of them were.
+    uint64_t pictureUploads;
+    uint64_t firstPictureNs;
+    uint64_t lastPictureNs;
 };

@@ -5,6 +5,7 @@
 // (files, folders, executable's folder).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -64,12 +65,18 @@ constexpr int MostSheetPictures = TextureTableCapacity - 1;
 constexpr uint64_t MostPicturePixels = 64000000;
 // A picture file larger than this is refused unread.
 constexpr uint64_t MostPictureFileBytes = uint64_t(256) << 20;
-// A folder is listed up to this many entries, never read whole.
-constexpr int MostFolderEntries = 1000;
+// A library (--pictures FOLDER and its subfolders) is walked this many levels
+// below the folder at most: deeper is no photo collection but a machine's tree.
+constexpr int MostFolderDepth = 32;
+// The walk stops after this many picture files (files of other kinds do not
+// count) or this long, and says so in one line: a million photos is ten times
+// the largest libraries people keep, and even a slow disk lists 100,000 in
+// that time, while pictures never wait for a walk longer.
+constexpr int MostLibraryPictures = 1000000;
+constexpr int MostListingSeconds = 5;
 // Candidates kept from the command line and from a folder; the sheet shows
 // the first 9 that load, so a damaged file leaves room for the next.
 constexpr int PictureCandidateCapacity = 32;
-constexpr size_t PictureNameCapacity = 1024; // a file name's UTF-8 bytes, Windows' longest included
 
 // The texture's side: 1024, or the largest power of two GL allows below it.
 int PictureSide(int maxTextureSize);
@@ -101,6 +108,11 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side, u
 // success, else the reason, for a line naming the file.
 const char* ReadPictureFile(const char* path, int side, unsigned char* rgba);
 
+// The texture's side for a picture shown in a window of this larger side (a
+// preview's small box): the least power of two that covers it, at most
+// `largestSide` (PictureSide's); `largestSide` for a side of 0 (not known).
+int PictureSideFor(int windowSide, int largestSide);
+
 // Whether a file name ends in .png, .jpg, .jpeg, .webp, .bmp or .gif, in any case.
 bool HasPictureExtension(const char* name);
 // The order pictures are tried in: a uniform random choice of at most
@@ -117,14 +129,77 @@ int PickerSee(PicturePicker* picker);
 // Shuffles the kept slots' order into `order` (picker->kept entries).
 void PickerOrder(PicturePicker* picker, int* order);
 
+// Keeps the `capacity` least of the names offered, in byte order, in
+// names[0..*count): the page's pictures are named by their zero-padded
+// place, so this is the order they were given in.
+void KeepInNameOrder(char (*names)[PicturePathCapacity], int* count, int capacity,
+                     const char* name);
+
+// A library's walk: calls `picture` with the path of each picture file
+// (by its name) under `folder` and its subfolders, depth first in the
+// system's order, until it returns false. Hidden files and folders are
+// passed over, and so are folders deeper than MostFolderDepth and any folder
+// the walk is already inside (a link back up). Stops at MostLibraryPictures
+// or at `deadline` (a QueryCounter value).
+enum class WalkEnd { Whole, TooManyPictures, TooLong, Stopped, Unreadable };
+WalkEnd WalkLibrary(const char* folder, bool (*picture)(const char* path, void* context),
+                    void* context, int64_t deadline);
+
+// ---- Loading them -------------------------------------------------------------
+
+// One load of the user's pictures: the files named, in their order, then the
+// folder's pictures.
+struct PictureLoad {
+    const char* const* files; // kept, not copied
+    int fileCount;
+    int filesGiven;     // named, kept or not
+    const char* folder; // null for none
+    // True: the folder is a library, its subfolders walked, its pictures (by
+    // name) picked at random by `seed`. False: the folder's files, all of
+    // them, in their names' order (the page's).
+    bool library;
+    uint64_t seed;
+    int side;                         // of the decoded images
+    const std::atomic<bool>* stopped; // set when no more are wanted; null: never
+};
+// Reads and decodes the load's pictures one at a time, handing each image
+// (malloc'd, side x side RGBA, now `deliver`'s to free) over as it is ready,
+// until 9 are handed, the sources end or `deliver` returns false. Writes the
+// lines on standard error: each file left out and why, a library that
+// cannot be read or was cut short, more than 9 given, none that loads.
+// Returns how many were handed over. Any thread.
+int RunPictureLoad(const PictureLoad& load, bool (*deliver)(unsigned char* rgba, void* context),
+                   void* context);
+// Runs a load on a thread of its own (the folder's name is copied); false
+// when no thread can be started (the page has none).
+bool StartPictureThread(const PictureLoad& load);
+// The main thread's end: the next image the thread finished (malloc'd, the
+// caller's to free), or null. *over when it will hand over no more.
+unsigned char* TakeThreadPicture(bool* over);
+// No more is wanted: the thread stops at its next picture; an image waiting
+// is freed. The thread is never waited for, so the process can end at once.
+void StopPictureThread();
+
 // The sources the command line names: files in their order, then a folder's
-// pictures in a random order at each start. Pointers are kept, not copied.
+// pictures (its subfolders' too) in a random order at each start. Pointers
+// are kept, not copied.
 void SetPictureSources(const char* const* files, int fileCount, int filesGiven, const char* folder);
-// With sources set, LoadTextures loads them after the font instead of the two
-// built-in pictures (those still when none loads), one line on standard
-// error for each file left out and why; without, it loads exactly as before.
+// The larger side of the window the pictures are shown in, for a preview's
+// (0, the default: a full-size texture).
+extern int PictureWindowSide;
+// With sources set, LoadTextures loads the font and the two built-in pictures
+// as without, and the user's pictures on a thread of their own; one line on
+// standard error for each file left out and why. Without, it loads exactly
+// as before.
+// Between frames (the main thread, with GL): uploads the next picture that
+// thread has finished, if any; the first takes the place of the built-in two.
+// True when the sheet's pictures were replaced so. No GL call without sources.
+bool ReceivePictures();
+// Whether a load is under way: its thread has pictures to hand over yet, or may.
+bool PicturesLoading();
 // Replaces the sheet's pictures with every file in `folder` (the page's
-// dropped pictures), the built-in ones when none loads; the table keeps the font.
+// dropped pictures) in their names' order, at once; the built-in ones when
+// none loads; the table keeps the font.
 void ReplaceSheetPictures(const char* folder);
 
 // ---- Between the native decoders (resources/decode*.cpp) -------------------------

@@ -1,12 +1,10 @@
 // The texture table and the GL side of loading: upload a decoded picture as an
-// RGBA texture, load the three pictures (or the font and the user's own) at
-// start-up, replace the sheet's pictures, delete them on the way out.
+// RGBA texture, load the three pictures at start-up (and start the user's
+// own loading), take the user's pictures in between frames as they are
+// ready, replace the sheet's pictures, delete them on the way out.
 #include "resources/resources.h"
 
-#include <cerrno>  // errno
-#include <cstdio>  // fprintf, snprintf
-#include <cstdlib> // malloc, free
-#include <cstring> // strlen, memcpy, strerror
+#include <cstdlib> // free
 #include <random>  // random_device
 #include <GL/gl.h>
 
@@ -14,6 +12,7 @@
 
 // The resources' global state.
 TextureTable Textures;
+int PictureWindowSide = 0;
 
 namespace {
 
@@ -68,98 +67,40 @@ int GivenFileCount = 0;  // of them kept
 int GivenFilesTotal = 0; // given, kept or not
 const char* GivenFolder = nullptr;
 
-// A folder's candidates, by name, as the picker keeps them.
-char FolderNames[PictureCandidateCapacity][PictureNameCapacity];
-struct FolderListing {
-    PicturePicker picker;
-    bool picturesOnly; // names without a picture's extension are passed over
-    int entries;       // listed so far
-    bool cut;          // stopped at the bound
-};
+// The load on its thread, as the frames see it.
+bool Loading = false;
+int LoadingSide = 0;
+bool OwnShown = false; // its first picture has replaced the built-in ones
 
-bool SeeEntry(const char* name, void* context) {
-    FolderListing* listing = static_cast<FolderListing*>(context);
-    if (listing->entries >= MostFolderEntries) {
-        listing->cut = true;
-        return false;
-    }
-    ++listing->entries;
-    size_t length = strlen(name);
-    if (length >= PictureNameCapacity) return true;
-    if (listing->picturesOnly && !HasPictureExtension(name)) return true;
-    int slot = PickerSee(&listing->picker);
-    if (slot >= 0) memcpy(FolderNames[slot], name, length + 1);
+// Appends a decoded picture at once (the page's, and wherever no thread starts).
+bool UploadAtOnce(unsigned char* rgba, void* context) {
+    if (Textures.count < TextureTableCapacity)
+        Textures.names[Textures.count++] = UploadTexture(rgba, *static_cast<int*>(context));
+    free(rgba);
     return true;
 }
 
-// The decoded image of the picture being loaded: allocated for the loads and
-// released after the last upload, since a 1024 x 1024 image takes 4 MB.
-struct Loader {
-    int side;
-    unsigned char* rgba;
-    int loaded;
-};
-
-bool AppendOwn(Loader* loader, const char* path) {
-    if (Textures.count >= TextureTableCapacity) return false;
-    if (const char* reason = ReadPictureFile(path, loader->side, loader->rgba)) {
-        fprintf(stderr, "ondrel: %s: %s; left out\n", path, reason);
-        return false;
-    }
-    Textures.names[Textures.count++] = UploadTexture(loader->rgba, loader->side);
-    ++loader->loaded;
-    return true;
-}
-
-// A folder's pictures, in a random order; returns how many it offered.
-int AppendFolder(Loader* loader, const char* folder, bool picturesOnly) {
-    FolderListing listing = {};
-    PickerStart(&listing.picker, (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}());
-    listing.picturesOnly = picturesOnly;
-    if (!ListFolder(folder, SeeEntry, &listing)) {
-        fprintf(stderr, "ondrel: %s: the folder cannot be read (%s)\n", folder, strerror(errno));
-        return 0;
-    }
-    if (listing.cut)
-        fprintf(stderr,
-                "ondrel: %s: more than %d entries; only the first %d listed are looked at\n",
-                folder, MostFolderEntries, MostFolderEntries);
-    int order[PictureCandidateCapacity];
-    PickerOrder(&listing.picker, order);
-    char path[PicturePathCapacity];
-    for (int i = 0; i < listing.picker.kept && loader->loaded < MostSheetPictures; ++i) {
-        int length = snprintf(path, sizeof path, "%s/%s", folder, FolderNames[order[i]]);
-        if (length < 0 || size_t(length) >= sizeof path) continue;
-        AppendOwn(loader, path);
-    }
-    return listing.picker.seen;
-}
-
-// After the font: the user's pictures, or the built-in ones when none loads.
-void AppendSheetPictures(const char* exeFolder, const char* folder, bool picturesOnly) {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    Loader loader = {PictureSide(largest), nullptr, 0};
-    loader.rgba =
-        static_cast<unsigned char*>(malloc(size_t(loader.side) * size_t(loader.side) * 4));
-    int offered = 0;
-    if (loader.rgba) {
-        offered = GivenFilesTotal;
-        for (int i = 0; i < GivenFileCount && loader.loaded < MostSheetPictures; ++i)
-            AppendOwn(&loader, GivenFiles[i]);
-        if (folder) offered += AppendFolder(&loader, folder, picturesOnly);
-    } else {
-        fprintf(stderr, "ondrel: no memory for the pictures\n");
-    }
-    free(loader.rgba);
-    if (offered > MostSheetPictures)
-        fprintf(stderr,
-                "ondrel: %d pictures given; the sheet shows at most %d, the rest are left out\n",
-                offered, MostSheetPictures);
-    if (loader.loaded > 0) return;
-    fprintf(stderr, "ondrel: none of the pictures given can be shown; the built-in ones are\n");
+// After the font, at once: the user's pictures, or the built-in ones when none loads.
+void AppendSheetPictures(const char* exeFolder, PictureLoad load) {
+    if (RunPictureLoad(load, UploadAtOnce, &load.side) > 0) return;
     for (size_t i = 1; i < sizeof TextureFiles / sizeof TextureFiles[0]; ++i)
         AppendBuiltIn(TextureFiles[i], exeFolder);
+}
+
+void StopLoading() {
+    StopPictureThread();
+    Loading = false;
+}
+
+// The texture side for the user's pictures here.
+int OwnPictureSide() {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return PictureSideFor(PictureWindowSide, PictureSide(largest));
+}
+
+uint64_t RandomSeed() {
+    return (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
 }
 
 } // namespace
@@ -179,13 +120,26 @@ void SetPictureSources(const char* const* files, int fileCount, int filesGiven,
 }
 
 void LoadTexturesFrom(const char* exeFolder) {
+    StopLoading();
     if (GivenFilesTotal == 0 && !GivenFolder) {
         for (const TextureFile& file : TextureFiles)
             AppendBuiltIn(file, exeFolder);
         return;
     }
     AppendBuiltIn(TextureFiles[0], exeFolder); // the font
-    AppendSheetPictures(exeFolder, GivenFolder, true);
+    PictureLoad load = {GivenFiles,       GivenFileCount, GivenFilesTotal,
+                        GivenFolder,      true,           GivenFolder ? RandomSeed() : 0,
+                        OwnPictureSide(), nullptr};
+    if (!StartPictureThread(load)) {
+        AppendSheetPictures(exeFolder, load);
+        return;
+    }
+    // The built-in pictures until the first of the user's is ready.
+    for (size_t i = 1; i < sizeof TextureFiles / sizeof TextureFiles[0]; ++i)
+        AppendBuiltIn(TextureFiles[i], exeFolder);
+    Loading = true;
+    LoadingSide = load.side;
+    OwnShown = false;
 }
 
 void LoadTextures() {
@@ -193,16 +147,38 @@ void LoadTextures() {
     LoadTexturesFrom(ExecutableFolder(folder, sizeof folder) ? folder : nullptr);
 }
 
+bool ReceivePictures() {
+    if (!Loading) return false;
+    bool over = false;
+    unsigned char* rgba = TakeThreadPicture(&over);
+    if (over) Loading = false;
+    if (!rgba) return false;
+    bool first = !OwnShown;
+    if (first) {
+        if (Textures.count > 1) glDeleteTextures(Textures.count - 1, Textures.names + 1);
+        Textures.count = 1;
+        OwnShown = true;
+    }
+    UploadAtOnce(rgba, &LoadingSide);
+    return first;
+}
+
+bool PicturesLoading() {
+    return Loading;
+}
+
 void ReleaseTextures() {
+    StopLoading();
     if (Textures.count != 0) glDeleteTextures(Textures.count, Textures.names);
 }
 
 void ReplaceSheetPictures(const char* folder) {
     if (Textures.count < 1) return; // before start-up's load
+    StopLoading();
     if (Textures.count > 1) glDeleteTextures(Textures.count - 1, Textures.names + 1);
     Textures.count = 1;
     GivenFileCount = GivenFilesTotal = 0;
     char exeFolder[PicturePathCapacity];
-    AppendSheetPictures(ExecutableFolder(exeFolder, sizeof exeFolder) ? exeFolder : nullptr, folder,
-                        false);
+    AppendSheetPictures(ExecutableFolder(exeFolder, sizeof exeFolder) ? exeFolder : nullptr,
+                        {nullptr, 0, 0, folder, false, 0, OwnPictureSide(), nullptr});
 }

@@ -11,3 +11,7 @@ void PrepareHostWindow(uint64_t) {
 }
 
 void FollowHostWindow() {}
+
+void HostWindowSize(uint32_t* width, uint32_t* height) {
+    *width = *height = 0;
+}

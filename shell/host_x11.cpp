@@ -75,6 +75,11 @@ void FollowHostWindow() {
     XResizeWindow(HostDisplay, Child, width, height);
 }
 
+void HostWindowSize(uint32_t* width, uint32_t* height) {
+    *width = Child ? ChildWidth : 0;
+    *height = Child ? ChildHeight : 0;
+}
+
 // freeglut makes its window on the root and waits until it is mapped. Made
 // inside the host from the start, it never shows on the screen for an instant
 // and freeglut's wait for the map still ends. Every other window is made as asked.

@@ -23,10 +23,36 @@ bool ExecutableFolder(char* folder, size_t size);
 // for any other file that is not a regular one.
 FILE* OpenRegularFile(const char* fileName);
 
-// Calls `visit` with the name (UTF-8) of each entry of a folder, "." and ".."
-// left out, in the system's order, until it returns false; so a huge folder
-// is never read whole. False, with errno set, when the folder cannot be read.
-bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context);
+// A folder's entry as ListFolder tells it: its name (UTF-8) and kind, links
+// followed (a link to a folder is a folder, a broken one neither). On
+// Windows a junction or a link to a folder (a reparse point) is neither, so a
+// walk never enters one; hidden: a name starting with a dot, and on Windows
+// also the hidden attribute.
+enum class EntryKind : uint8_t { File, Folder, Other };
+struct FolderEntry {
+    const char* name;
+    EntryKind kind;
+    bool hidden;
+};
+// Calls `visit` with each entry of a folder, "." and ".." left out, in the
+// system's order, until it returns false; so a huge folder is never read
+// whole. False, with errno set, when the folder cannot be read. Safe on any
+// thread.
+bool ListFolder(const char* folder, bool (*visit)(const FolderEntry& entry, void* context),
+                void* context);
+// What makes a folder the one it is, whatever path reaches it (device and
+// inode; on Windows the volume's serial number and the file index), so a walk
+// can tell a folder it is already inside. False when it cannot be told.
+struct FolderIdentity {
+    uint64_t volume, file;
+};
+bool IdentifyFolder(const char* folder, FolderIdentity* identity);
+
+// Runs `work(context)` on a thread of its own, detached: nothing waits for
+// it, and the process may end while it runs. `name` (at most 15 bytes) is
+// what the system shows for it, where it shows one (Linux: /proc's comm). False where there are no
+// threads (the page) or none can be started: the caller does the work itself.
+bool StartThread(const char* name, void (*work)(void* context), void* context);
 
 // The command line as UTF-8, for main to read: argv itself, except on
 // Windows, where argv holds the ANSI code page and the wide command line is
@@ -52,6 +78,9 @@ void PrepareHostWindow(uint64_t host);
 // 0; a window made outside the host, or any other X error, ends it with status
 // 1 and a line on standard error.
 void FollowHostWindow();
+// The size FollowHostWindow last gave the window (the host's); 0 x 0 before
+// and where there are no such windows.
+void HostWindowSize(uint32_t* width, uint32_t* height);
 
 // The screensaver as a program of its own, as Windows runs one (saver_windows.cpp;
 // saver_none.cpp elsewhere, where no program is one).
@@ -78,3 +107,5 @@ void PrepareSaverWindow(uint64_t preview);
 // Once per frame for the preview: it takes its window's size; when that window
 // is gone the process ends at once with status 0.
 void FollowSaverWindow();
+// The preview's window size as the window last took it; 0 x 0 for none.
+void SaverWindowSize(uint32_t* width, uint32_t* height);

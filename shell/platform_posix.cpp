@@ -1,13 +1,16 @@
 // The platform on Linux and other POSIX systems: the monotonic clock,
 // /proc/self/exe for the executable's folder, opening a picture without
-// blocking on a pipe or a device, and the frame's pause.
-#include <cerrno>     // errno, EISDIR, ENODEV
-#include <dirent.h>   // opendir, readdir, closedir
-#include <fcntl.h>    // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
-#include <cstring>    // strcmp
-#include <sys/stat.h> // fstat, S_ISREG
-#include <time.h>     // clock_gettime, CLOCK_MONOTONIC, nanosleep
-#include <unistd.h>   // readlink, close
+// blocking on a pipe or a device, listing a folder, a worker thread, and the
+// frame's pause.
+#include <cerrno>       // errno, EISDIR, ENODEV
+#include <dirent.h>     // opendir, readdir, closedir, dirfd
+#include <fcntl.h>      // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
+#include <cstring>      // strcmp
+#include <sys/stat.h>   // fstat, fstatat, stat, S_ISREG
+#include <system_error> // system_error
+#include <thread>       // thread
+#include <time.h>       // clock_gettime, CLOCK_MONOTONIC, nanosleep
+#include <unistd.h>     // readlink, close
 
 #include "shell/platform.h"
 
@@ -51,15 +54,55 @@ FILE* OpenRegularFile(const char* fileName) {
     return file;
 }
 
-bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context) {
+namespace {
+
+// The kind of an entry, from the listing when it tells, else from the entry itself.
+EntryKind KindOf(DIR* dir, const dirent* entry) {
+    if (entry->d_type == DT_REG) return EntryKind::File;
+    if (entry->d_type == DT_DIR) return EntryKind::Folder;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return EntryKind::Other;
+    struct stat status;
+    if (fstatat(dirfd(dir), entry->d_name, &status, 0) != 0) return EntryKind::Other;
+    return S_ISREG(status.st_mode)   ? EntryKind::File
+           : S_ISDIR(status.st_mode) ? EntryKind::Folder
+                                     : EntryKind::Other;
+}
+
+} // namespace
+
+bool ListFolder(const char* folder, bool (*visit)(const FolderEntry& entry, void* context),
+                void* context) {
     DIR* dir = opendir(folder);
     if (!dir) return false;
     while (const dirent* entry = readdir(dir)) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-        if (!visit(entry->d_name, context)) break;
+        FolderEntry seen = {entry->d_name, KindOf(dir, entry), entry->d_name[0] == '.'};
+        if (!visit(seen, context)) break;
     }
     closedir(dir);
     return true;
+}
+
+bool IdentifyFolder(const char* folder, FolderIdentity* identity) {
+    struct stat status;
+    if (stat(folder, &status) != 0) return false;
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+    return true;
+}
+
+bool StartThread(const char* name, void (*work)(void* context), void* context) {
+    try {
+        std::thread thread(work, context);
+        pthread_setname_np(thread.native_handle(), name);
+        thread.detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 char** ProgramArguments(int*, char** argv) {

@@ -8,7 +8,7 @@
 #include <cstdio>       // fopen
 #include <cstring>      // strcmp
 #include <dirent.h>     // opendir, readdir, closedir
-#include <sys/stat.h>   // fstat, S_ISREG
+#include <sys/stat.h>   // fstat, stat, S_ISREG
 #include <emscripten.h> // EM_JS
 
 #include "shell/platform.h"
@@ -76,15 +76,36 @@ FILE* OpenRegularFile(const char* fileName) {
 }
 
 // The page's virtual file system: the packed pictures and those dropped on it.
-bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context) {
+bool ListFolder(const char* folder, bool (*visit)(const FolderEntry& entry, void* context),
+                void* context) {
     DIR* dir = opendir(folder);
     if (!dir) return false;
     while (const dirent* entry = readdir(dir)) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-        if (!visit(entry->d_name, context)) break;
+        // The virtual file system tells the kind; the page makes no links.
+        EntryKind kind = entry->d_type == DT_DIR ? EntryKind::Folder
+                         : entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN
+                             ? EntryKind::File
+                             : EntryKind::Other;
+        if (!visit(FolderEntry{entry->d_name, kind, entry->d_name[0] == '.'}, context)) break;
     }
     closedir(dir);
     return true;
+}
+
+bool IdentifyFolder(const char* folder, FolderIdentity* identity) {
+    struct stat status;
+    if (stat(folder, &status) != 0) return false;
+    if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+    return true;
+}
+
+bool StartThread(const char*, void (*)(void*), void*) {
+    return false; // the page has one thread: its pictures load at once
 }
 
 char** ProgramArguments(int*, char** argv) {

@@ -1,12 +1,14 @@
 // The platform on Windows: the performance counter, the module's file name
 // for the executable's folder, opening a picture that is a regular file,
-// listing a folder, the command line as UTF-8, the console a window program
+// listing a folder, a worker thread, the command line as UTF-8, the console a window program
 // was started from, and the frame's pause. Paths are
 // UTF-8 in the rest of the program and wide here, so a folder such as
 // C:\Users\Jürgen-Юрий works whatever the ANSI code page.
-#include <cerrno>  // errno, ENOENT, EACCES, EISDIR, ENODEV
-#include <fcntl.h> // _O_RDONLY, _O_BINARY
-#include <io.h>    // _open_osfhandle, _close
+#include <cerrno>       // errno, ENOENT, EACCES, EISDIR, ENODEV
+#include <fcntl.h>      // _O_RDONLY, _O_BINARY
+#include <io.h>         // _open_osfhandle, _close
+#include <system_error> // system_error
+#include <thread>       // thread
 #include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, FindFirstFileExW, AttachConsole, Sleep
 
 #include "shell/platform.h"
@@ -14,8 +16,9 @@
 namespace {
 
 // Windows' longest path, in UTF-16 units; the program has no heap.
+// Per thread: the pictures are listed and read on a thread of their own.
 constexpr DWORD WidePathCapacity = 32768;
-wchar_t WidePath[WidePathCapacity];
+thread_local wchar_t WidePath[WidePathCapacity];
 
 // A UTF-8 path as UTF-16 in WidePath; false for text that is not UTF-8 or too long.
 bool ToWidePath(const char* path) {
@@ -51,7 +54,7 @@ int ErrnoOfLastError() {
 }
 
 // A name of a folder's entry as UTF-8; the longest is 255 UTF-16 units.
-char EntryName[256 * 3 + 1];
+thread_local char EntryName[256 * 3 + 1];
 
 // The wide command line as UTF-8, for the rest of the program. Windows' longest
 // command line is 32,767 units, each at most 3 bytes of UTF-8 (a pair, 4 for 2).
@@ -126,7 +129,8 @@ FILE* OpenRegularFile(const char* fileName) {
     return file;
 }
 
-bool ListFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context) {
+bool ListFolder(const char* folder, bool (*visit)(const FolderEntry& entry, void* context),
+                void* context) {
     // The wide API: a name outside the ANSI code page would come back as '?'.
     if (!ToWidePath(folder)) {
         errno = ENOENT;
@@ -151,10 +155,55 @@ bool ListFolder(const char* folder, bool (*visit)(const char* name, void* contex
         if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1, EntryName,
                                 int(sizeof EntryName), nullptr, nullptr) <= 0)
             continue; // an unpaired surrogate names no file the program could open
-        if (!visit(EntryName, context)) break;
+        DWORD attributes = found.dwFileAttributes;
+        // A junction or a folder's link can lead back up: never entered.
+        EntryKind kind =
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                ? EntryKind::Other
+            : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder
+                                                      : EntryKind::File;
+        bool hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) || EntryName[0] == '.';
+        if (!visit(FolderEntry{EntryName, kind, hidden}, context)) break;
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return true;
+}
+
+bool IdentifyFolder(const char* folder, FolderIdentity* identity) {
+    if (!ToWidePath(folder)) {
+        errno = ENOENT;
+        return false;
+    }
+    // Backup semantics: the only way CreateFileW opens a folder.
+    HANDLE handle = CreateFileW(WidePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (!IsValid(handle)) {
+        errno = ErrnoOfLastError();
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    bool told = GetFileInformationByHandle(handle, &information) &&
+                (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(handle);
+    if (!told) {
+        errno = ENOTDIR;
+        return false;
+    }
+    *identity = {information.dwVolumeSerialNumber,
+                 uint64_t(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+    return true;
+}
+
+bool StartThread(const char* name, void (*work)(void* context), void* context) {
+    // The C++ library's thread (MinGW's posix model), as on the other systems;
+    // naming it (SetThreadDescription) would need Windows 10.
+    (void)name;
+    try {
+        std::thread(work, context).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 // The C runtime's own wide split of GetCommandLineW(), by the rules it split

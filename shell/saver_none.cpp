@@ -22,3 +22,7 @@ void PrepareSaverWindow(uint64_t) {
 }
 
 void FollowSaverWindow() {}
+
+void SaverWindowSize(uint32_t* width, uint32_t* height) {
+    *width = *height = 0;
+}

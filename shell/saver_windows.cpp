@@ -374,3 +374,8 @@ void FollowSaverWindow() {
     // freeglut hears of its window's new size and reshapes.
     MoveWindow(Window, 0, 0, HostWidth, HostHeight, TRUE);
 }
+
+void SaverWindowSize(uint32_t* width, uint32_t* height) {
+    *width = uint32_t(HostWidth);
+    *height = uint32_t(HostHeight);
+}

@@ -81,6 +81,15 @@ static void FollowHost() {
         FollowHostWindow();
 }
 
+void HostSize(uint32_t* width, uint32_t* height) {
+    *width = *height = 0;
+    if (ShellOptions.hostWindow == 0) return;
+    if (ShellOptions.screensaver)
+        SaverWindowSize(width, height);
+    else
+        HostWindowSize(width, height);
+}
+
 void OnIdle() {
     if (ShellOptions.hostWindow != 0) FollowHost();
     if (ShellOptions.frameDelayMicroseconds != 0)

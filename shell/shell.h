@@ -56,6 +56,9 @@ bool MovedBeyondJitter(int32_t firstX, int32_t firstY, int32_t x, int32_t y);
 // Start-up up to Init: GLUT, the window, the shell's callbacks, the clock's start.
 void StartShell(int* argc, char** argv);
 [[noreturn]] void Quit();
+// The size of the window the program draws inside (a screensaver's, a
+// preview's), as its window took it when it was made; 0 x 0 for none.
+void HostSize(uint32_t* width, uint32_t* height);
 void OnReshape(int width, int height);
 void OnDisplay();
 void OnIdle();

@@ -1,7 +1,8 @@
 // The real program with pictures of the user's own: a PNG's colours on the
 // sheet, upright; a folder's three pictures all shown as the sheet changes
-// (its 30 seconds passed quickly under faketime, the program unchanged); and
-// files that cannot be shown, each left out with one line while the rest runs.
+// (its 30 seconds passed quickly under faketime, the program unchanged);
+// files that cannot be shown, each left out with one line while the rest runs;
+// and nine large photos that never hold up the frames or the end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -191,7 +193,7 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
     std::string fifo = pictures.path + "/pipe.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     std::string missing = pictures.path + "/missing.png";
-    // A folder far larger than is ever listed whole.
+    // A folder of files that are no pictures: none of them counts, no line.
     std::string crowded = pictures.path + "/crowded";
     fs::create_directory(crowded);
     for (int i = 0; i < 1100; ++i)
@@ -214,7 +216,6 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         "ondrel: " + huge + ": 10000 x 10000 pixels, more than the 64 megapixels allowed",
         "ondrel: " + fifo + ": not a regular file (a pipe, a device or a socket)",
         "ondrel: " + missing + ": no such file",
-        "ondrel: " + crowded + ": more than 1000 entries; only the first 1000 listed",
     };
     ASSERT_EQ(got.size(), want.size()) << program.ErrorOutput();
     for (size_t i = 0; i < want.size(); ++i)
@@ -227,7 +228,7 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
 TEST(OwnPictures, WithNoneThatLoadsTheBuiltInPicturesAreShown) {
     PictureFolder pictures;
     Program program(true, {}, {"--picture", pictures.path + "/none.png"});
-    // Its lines come before its window: a window seen earlier is not its own.
+    // Its lines come once its pictures are tried, as its window shows.
     ASSERT_TRUE(WaitUntil(
         [&] { return program.ErrorOutput().find("built-in ones") != std::string::npos; }, 30));
     ASSERT_TRUE(program.WaitForFullScreen());
@@ -276,6 +277,19 @@ std::string PortraitJpeg(const std::string& path, int w, int h,
     return path;
 }
 
+// The program's picture-loading thread, by the name it gives itself: there
+// while it reads and decodes, gone once it has handed over the last picture.
+bool LoaderRunning(int pid) {
+    std::error_code error;
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "ondrel-pictures") return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Stored sideways (green, white / red, blue), shown as the quadrants upright.
@@ -301,4 +315,57 @@ TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
     EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
     EXPECT_EQ(program.ErrorOutput(), "");
     QuitsCleanly(program);
+}
+
+// Nine photos of 6000 x 4000 pixels, as a camera makes them (grain, so each
+// takes the decoder a while, whatever the decoder): the window animates from
+// its first frame while they are decoded on their own thread, and Escape ends
+// the run cleanly, status 0, with that thread still at work.
+TEST(OwnPictures, NineLargePhotosHoldUpNeitherTheFramesNorTheEnd) {
+#ifndef ONDREL_FRAME_PROBE
+    GTEST_SKIP() << "the frame probe is not built with the sanitizers";
+#else
+    PictureFolder pictures;
+    const int width = 6000, height = 4000;
+    std::vector<unsigned char> pixels(size_t(width) * height * 3);
+    uint32_t grain = 12345;
+    for (unsigned char& value : pixels) {
+        grain = grain * 1664525u + 1013904223u;
+        value = (unsigned char)(grain >> 24);
+    }
+    std::string first = pictures.path + "/photo1.jpg";
+    ASSERT_TRUE(stbi_write_jpg(first.c_str(), width, height, 3, pixels.data(), 95));
+    pixels = {};
+    std::vector<std::string> arguments = {"--picture", first};
+    for (int i = 2; i <= 9; ++i) {
+        std::string photo = pictures.path + "/photo" + std::to_string(i) + ".jpg";
+        fs::create_hard_link(first, photo); // the same bytes, nine files to decode
+        arguments.insert(arguments.end(), {"--picture", photo});
+    }
+    std::string probe = pictures.path + "/probe";
+    auto swaps = [&] {
+        uint64_t fields[5] = {};
+        std::ifstream in(probe, std::ios::binary);
+        in.read(reinterpret_cast<char*>(fields), sizeof fields);
+        return in ? fields[2] : 0;
+    };
+    std::vector<std::string> wrapper = PreloadVariables(ONDREL_FRAME_PROBE);
+    wrapper.insert(wrapper.begin(), "env");
+    wrapper.push_back("ONDREL_PROBE=" + probe);
+
+    Program program(true, wrapper, arguments);
+    ASSERT_TRUE(WaitUntil([&] { return swaps() > 0; }, 30)) << "no first frame";
+    bool decodingAtFirst = LoaderRunning(program.pid());
+    uint64_t seen = swaps();
+    ASSERT_TRUE(WaitUntil([&] { return swaps() >= seen + 5; }, 30)) << "frames stopped";
+    bool decodingLater = LoaderRunning(program.pid());
+    ASSERT_TRUE(program.WaitForWindow());
+    program.Key("Escape");
+    bool decodingAtEscape = LoaderRunning(program.pid());
+    QuitsCleanly(program);
+    EXPECT_TRUE(decodingAtFirst) << "the first frame came only after the photos were decoded";
+    EXPECT_TRUE(decodingLater && decodingAtEscape)
+        << "decoding the nine photos took too short a time to show anything: use larger ones";
+    EXPECT_EQ(program.ErrorOutput(), "");
+#endif
 }

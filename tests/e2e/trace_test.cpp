@@ -1,10 +1,12 @@
 // The GL calls of a whole run, recorded with apitrace: Init's fixed set-up in
-// its order, the order of one frame, and the release on the way out.
+// its order, the order of one frame, and the release on the way out; and the
+// size a preview's pictures are uploaded at.
 #include <algorithm>
 #include <sstream>
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "host_window.h"
 
 namespace {
 
@@ -195,4 +197,42 @@ TEST_F(TraceTest, ShutdownReleasesListAndTextures) {
                           &missing),
               0)
         << "missing " << missing;
+}
+
+// A preview decodes its pictures for its box: 152 x 112, as Windows' preview,
+// takes 256 x 256 textures. The size is the host's, which the window takes as
+// it is made, not GLUT's 640 x 480 before its first reshape (that would give
+// 1024).
+TEST(PreviewTrace, APreviewsPicturesAreAsLargeAsItsBoxNeeds) {
+#ifdef ONDREL_SANITIZED
+    GTEST_SKIP() << "no tracing in the sanitizer build";
+#endif
+    HostWindow host(10, 10, 152, 112);
+    ASSERT_TRUE(host.Ready());
+    Program program(true, {"apitrace", "trace", "--output=run.trace"},
+                    {"--window-id", HexWindowId(host.id()), "--delay", "50000", "--picture",
+                     std::string(ONDREL_ASSETS) + "/tiskcolor128.bmp"});
+    // apitrace writes the calls out at each swap.
+    std::vector<Call> calls;
+    auto uploads = [&] {
+        std::vector<std::string> sizes;
+        for (const Call& c : calls)
+            if (c.name == "glTexImage2D") sizes.push_back(c.args);
+        return sizes;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::string dump;
+            RunCommand("apitrace dump --color=never " + program.folder() + "/run.trace 2>/dev/null",
+                       &dump);
+            calls = ReadTrace(dump);
+            return uploads().size() >= 4; // the font, the built-in two, the picture
+        },
+        60));
+    host.Destroy();
+    int status = -1;
+    ASSERT_TRUE(program.WaitExit(20, &status));
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> sizes = uploads();
+    EXPECT_NE(sizes[3].find("width = 256, height = 256"), std::string::npos) << sizes[3];
 }

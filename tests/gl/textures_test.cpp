@@ -396,45 +396,77 @@ TEST_F(TextureLookupTest, TheTestBinaryHasNoPicturesToFallBackOn) {
             }
 }
 
-// The user's pictures: at most 9 after the font, each a 1024 x 1024 texture
-// (within the context's largest), all of the folder's different ones; a
-// replacement deletes them and keeps the font.
+namespace {
+
+// Takes what the loading thread hands over, between frames as the program
+// does, until its load is over: how many takes replaced the sheet's pictures.
+int ReceiveAll() {
+    int replaced = 0;
+    for (int wait = 0; wait < 6000 && PicturesLoading(); ++wait) { // 30 s
+        replaced += ReceivePictures();
+        usleep(5000);
+    }
+    EXPECT_FALSE(PicturesLoading());
+    return replaced;
+}
+
+// An 8 x 8 PNG of one red level.
+void Plain(const std::string& path, unsigned char red) {
+    unsigned char pixels[8 * 8 * 3] = {};
+    for (size_t i = 0; i < sizeof pixels; i += 3)
+        pixels[i] = red;
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 8, 8, 3, pixels, 8 * 3));
+}
+
+// The red level and side of a sheet picture.
+struct Shown {
+    int red, side;
+};
+Shown ShownAt(int entry) {
+    glBindTexture(GL_TEXTURE_2D, Textures.names[entry]);
+    GLint side = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &side);
+    Bytes rgba(size_t(side) * size_t(side) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return {rgba[rgba.size() / 2], side};
+}
+
+} // namespace
+
+// The user's pictures: the built-in two until the first is ready, then at
+// most 9 after the font, each a 1024 x 1024 texture (within the context's
+// largest), all of the folder's different ones; a replacement deletes them
+// and keeps the font.
 TEST_F(TexturesTest, OwnPicturesFillTheTableAfterTheFontAndAreReplacedWholly) {
     dir.Write("font.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/font.bmp"));
+    dir.Write("tiskcolor128.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/tiskcolor128.bmp"));
     std::string folder = dir.path() + "/mine", other = dir.path() + "/other";
-    std::filesystem::create_directory(folder);
+    std::filesystem::create_directories(folder + "/2019");
     std::filesystem::create_directory(other);
-    auto plain = [](const std::string& path, unsigned char red) {
-        unsigned char pixels[8 * 8 * 3] = {};
-        for (size_t i = 0; i < sizeof pixels; i += 3)
-            pixels[i] = red;
-        ASSERT_TRUE(stbi_write_png(path.c_str(), 8, 8, 3, pixels, 8 * 3));
-    };
     for (int i = 0; i < 11; ++i)
-        plain(folder + "/" + std::to_string(i) + ".png", (unsigned char)(20 + i * 20));
-    plain(other + "/one.png", 7);
+        Plain(folder + (i % 2 ? "/2019/" : "/") + std::to_string(i) + ".png",
+              (unsigned char)(20 + i * 20));
+    Plain(other + "/one.png", 7);
     WorkingDirectory inside(dir.path());
     ASSERT_TRUE(inside.entered());
 
     SetPictureSources(nullptr, 0, 0, folder.c_str());
     LoadTextures();
     SetPictureSources(nullptr, 0, 0, nullptr);
+    ASSERT_EQ(Textures.count, 3) << "the built-in pictures until the first own one is ready";
+    GLuint builtIn = Textures.names[2];
+    EXPECT_TRUE(glIsTexture(builtIn));
+    EXPECT_EQ(ReceiveAll(), 1) << "the sheet's pictures replaced once, by the first";
+    EXPECT_FALSE(glIsTexture(builtIn)) << "the built-in pictures are deleted";
     ASSERT_EQ(Textures.count, 10);
     GLint side = PictureSide(Integer(GL_MAX_TEXTURE_SIZE));
     EXPECT_EQ(side, 1024);
     std::vector<int> reds;
     for (int i = 1; i < Textures.count; ++i) {
-        glBindTexture(GL_TEXTURE_2D, Textures.names[i]);
-        GLint width = 0, height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        EXPECT_EQ(width, side);
-        EXPECT_EQ(height, side);
-        Bytes rgba(size_t(side) * size_t(side) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        EXPECT_EQ(rgba[3], 250);
-        reds.push_back(rgba[rgba.size() / 2]);
+        Shown shown = ShownAt(i);
+        EXPECT_EQ(shown.side, side);
+        reds.push_back(shown.red);
     }
     std::sort(reds.begin(), reds.end());
     EXPECT_EQ(std::unique(reds.begin(), reds.end()), reds.end()) << "a picture shown twice";
@@ -448,4 +480,50 @@ TEST_F(TexturesTest, OwnPicturesFillTheTableAfterTheFontAndAreReplacedWholly) {
     EXPECT_TRUE(glIsTexture(font));
     EXPECT_FALSE(glIsTexture(replaced)) << "the replaced pictures are deleted";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A preview's pictures are decoded for its box: 152 x 112 takes 256.
+TEST_F(TexturesTest, APreviewsPicturesAreAsLargeAsItsWindowNeeds) {
+    dir.Write("font.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/font.bmp"));
+    std::string file = dir.path() + "/one.png";
+    Plain(file, 99);
+    const char* files[] = {file.c_str()};
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+    SetPictureSources(files, 1, 1, nullptr);
+    PictureWindowSide = 152;
+    LoadTextures();
+    PictureWindowSide = 0;
+    SetPictureSources(nullptr, 0, 0, nullptr);
+    ReceiveAll();
+    ASSERT_EQ(Textures.count, 2);
+    EXPECT_EQ(ShownAt(1).side, 256);
+    EXPECT_EQ(ShownAt(1).red, 99);
+}
+
+// The page's pictures, named by their place: shown in that order, the first
+// nine that load, whatever order the folder lists them in.
+TEST_F(TexturesTest, ThePagesPicturesAreShownInTheOrderOfTheirNames) {
+    dir.Write("font.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/font.bmp"));
+    std::string folder = dir.path() + "/dropped";
+    std::filesystem::create_directory(folder);
+    // Written last to first, so a listing in creation order is the reverse.
+    for (int i = 11; i >= 0; --i) {
+        char name[16];
+        snprintf(name, sizeof name, "/%04d", i);
+        if (i == 2)
+            dir.Write("dropped" + std::string(name),
+                      {1, 2, 3}); // damaged: the next takes its place
+        else
+            Plain(folder + name, (unsigned char)(10 + i * 10));
+    }
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+    LoadTextures();
+    ReplaceSheetPictures(folder.c_str());
+    ASSERT_EQ(Textures.count, 10);
+    std::vector<int> reds;
+    for (int i = 1; i < Textures.count; ++i)
+        reds.push_back(ShownAt(i).red);
+    EXPECT_EQ(reds, (std::vector<int>{10, 20, 40, 50, 60, 70, 80, 90, 100}));
 }

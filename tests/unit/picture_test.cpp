@@ -966,3 +966,72 @@ TEST(PicturePicker, KeepsAUniformChoiceInARandomOrder) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2}));
 }
+
+// A preview's texture covers its window and no more; a full screen keeps the
+// full size, and so does a window whose size is not known.
+TEST(PictureSideFor, ThePowerOfTwoThatCoversTheWindowWithinTheLargest) {
+    const int cases[][3] = {
+        // window's larger side, largest side, texture side
+        {152, 1024, 256}, // Windows' preview box, 152 x 112
+        {256, 1024, 256}, {257, 1024, 512},   {320, 1024, 512},
+        {1, 1024, 1},     {1920, 1024, 1024}, // a full-screen host
+        {600, 256, 256},                      // a context that allows no more
+        {0, 1024, 1024},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureSideFor(c[0], c[1]), c[2]) << c[0] << " within " << c[1];
+}
+
+// The page names its pictures by their zero-padded place: the least names,
+// in order, however the folder lists them; past the capacity the latest go.
+TEST(KeepInNameOrder, KeepsTheLeastNamesInOrderWhateverTheListingOrder) {
+    const int capacity = 4;
+    char names[capacity][PicturePathCapacity];
+    int count = 0;
+    for (const char* name :
+         {"/d/0005", "/d/0001", "/d/0007", "/d/0000", "/d/0003", "/d/0002", "/d/0010", "/d/0004"})
+        KeepInNameOrder(names, &count, capacity, name);
+    ASSERT_EQ(count, capacity);
+    std::vector<std::string> kept(names, names + count);
+    EXPECT_EQ(kept, (std::vector<std::string>{"/d/0000", "/d/0001", "/d/0002", "/d/0003"}));
+
+    count = 0;
+    KeepInNameOrder(names, &count, capacity, "/d/b");
+    KeepInNameOrder(names, &count, capacity, "/d/a");
+    KeepInNameOrder(names, &count, capacity, std::string(PicturePathCapacity, 'x').c_str());
+    ASSERT_EQ(count, 2) << "a path too long for the table is passed over";
+    EXPECT_STREQ(names[0], "/d/a");
+    EXPECT_STREQ(names[1], "/d/b");
+}
+
+// A library of 100,000 pictures, seen in its walk's order: the first and
+// the last tenth are kept, and tried first, as often as any other (a
+// chi-squared test over ten parts, fixed seeds, at the 0.1 % level).
+TEST(PicturePicker, EveryPictureOfALargeLibraryHasTheSameChance) {
+    const int total = 100000, parts = 10, runs = 400;
+    std::vector<double> kept(parts, 0), first(parts, 0);
+    for (int run = 0; run < runs; ++run) {
+        PicturePicker picker;
+        PickerStart(&picker, 0x5EED0000u + uint64_t(run));
+        int slots[PictureCandidateCapacity];
+        for (int i = 0; i < total; ++i) {
+            int slot = PickerSee(&picker);
+            if (slot >= 0) slots[slot] = i;
+        }
+        ASSERT_EQ(picker.seen, total);
+        int order[PictureCandidateCapacity];
+        PickerOrder(&picker, order);
+        for (int i = 0; i < picker.kept; ++i)
+            kept[size_t(slots[i] / (total / parts))] += 1;
+        first[size_t(slots[order[0]] / (total / parts))] += 1;
+    }
+    auto chiSquared = [](const std::vector<double>& counts, double expected) {
+        double sum = 0;
+        for (double count : counts)
+            sum += (count - expected) * (count - expected) / expected;
+        return sum;
+    };
+    const double critical = 27.88; // 9 degrees of freedom, 0.1 %
+    EXPECT_LT(chiSquared(kept, double(runs) * PictureCandidateCapacity / parts), critical);
+    EXPECT_LT(chiSquared(first, double(runs) / parts), critical);
+}

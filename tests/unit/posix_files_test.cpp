@@ -1,10 +1,15 @@
 // What counts as a picture file on POSIX systems: a regular file or a link to
-// one, and nothing else that can stand under a picture's name (Windows has its
-// own counterpart in tests/windows/).
+// one, and nothing else that can stand under a picture's name; and a photo
+// library's walk through real folders, links and loops included (Windows has
+// its own counterparts in tests/windows/).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +19,7 @@
 
 #include "fixtures.h"
 #include "resources/resources.h"
+#include "shell/platform.h"
 
 namespace {
 
@@ -74,4 +80,108 @@ TEST(BmpFile, AnythingButARegularFileReadsAsMissing) {
     Bytes rgba(TextureImageBytes, 0);
     ASSERT_TRUE(ReadBmpFile(toPicture.c_str(), -1, 0, rgba.data()));
     EXPECT_EQ(rgba, Decode(Pattern()));
+}
+
+namespace {
+
+// The paths a walk offers, as the picker would see them.
+struct Walked {
+    std::multiset<std::string> paths;
+    size_t stopAfter = 0; // 0: never stop
+};
+
+bool Collect(const char* path, void* context) {
+    Walked* walked = static_cast<Walked*>(context);
+    walked->paths.insert(path);
+    return walked->stopAfter == 0 || walked->paths.size() < walked->stopAfter;
+}
+
+int64_t SecondsAhead(int seconds) {
+    return QueryCounter() + seconds * QueryCounterFrequency();
+}
+
+} // namespace
+
+// A library as people keep one: pictures in folders by year and event, a
+// link to a folder elsewhere (followed), links back up (a loop, never
+// followed), hidden folders and files (passed over), a folder of 10,000
+// other files beside one picture (none of them counts, none cut the walk),
+// and a chain of folders deeper than the walk goes.
+TEST(LibraryWalk, ReachesEveryPictureOnceAndNothingElse) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string root = dir.path() + "/Pictures", elsewhere = dir.path() + "/elsewhere";
+    auto file = [](const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "x";
+    };
+    std::set<std::string> pictures = {
+        root + "/a.jpg",
+        root + "/2019/b.PNG",
+        root + "/2019/harbour/c.jpeg",
+        root + "/2019/harbour/d.gif",
+        root + "/many/e.bmp",
+        root + "/away/f.png", // through the link to elsewhere
+    };
+    for (const std::string& path : pictures)
+        if (path.find("/away/") == std::string::npos) file(path);
+    file(elsewhere + "/f.png");
+    file(root + "/notes.txt");
+    file(root + "/.hidden/g.jpg");
+    file(root + "/2019/._c.jpeg"); // what another system leaves beside a photo
+    for (int i = 0; i < 10000; ++i)
+        std::ofstream(root + "/many/" + std::to_string(i) + ".txt");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (root + "/away").c_str()), 0);
+    ASSERT_EQ(symlink("..", (root + "/2019/up").c_str()), 0);
+    ASSERT_EQ(symlink(root.c_str(), (root + "/2019/harbour/loop").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (root + "/broken.jpg").c_str()), 0);
+    // The library is level 0, deep/ level 1, deep/2 level 2 and so on.
+    std::string deep = root + "/deep";
+    for (int level = 2; level <= MostFolderDepth + 1; ++level) {
+        deep += "/" + std::to_string(level);
+        if (level == MostFolderDepth) pictures.insert(deep + "/deepest.jpg");
+        file(deep + "/" + (level == MostFolderDepth ? "deepest.jpg" : "beyond.jpg"));
+    }
+    pictures.insert(root + "/broken.jpg"); // offered: its line says why it is left out
+
+    Walked walked;
+    EXPECT_EQ(WalkLibrary(root.c_str(), Collect, &walked, SecondsAhead(60)), WalkEnd::Whole);
+    std::set<std::string> distinct(walked.paths.begin(), walked.paths.end());
+    EXPECT_EQ(distinct.size(), walked.paths.size()) << "a picture offered twice: a loop followed";
+    std::set<std::string> want;
+    for (const std::string& path : pictures)
+        if (path.find("beyond") == std::string::npos) want.insert(path);
+    for (int level = 2; level < MostFolderDepth; ++level) {
+        std::string path = root + "/deep";
+        for (int l = 2; l <= level; ++l)
+            path += "/" + std::to_string(l);
+        want.insert(path + "/beyond.jpg");
+    }
+    EXPECT_EQ(distinct, want);
+}
+
+// The walk's own ends: a folder that is not there, the caller's stop, the time.
+TEST(LibraryWalk, EndsWhenToldOrOutOfTimeAndSaysWhy) {
+    TempDir dir;
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+        dir.Write(name, {1});
+    Walked missing;
+    errno = 0;
+    EXPECT_EQ(WalkLibrary((dir.path() + "/none").c_str(), Collect, &missing, SecondsAhead(60)),
+              WalkEnd::Unreadable);
+    EXPECT_EQ(errno, ENOENT);
+    Walked aFile;
+    EXPECT_EQ(WalkLibrary((dir.path() + "/1.jpg").c_str(), Collect, &aFile, SecondsAhead(60)),
+              WalkEnd::Unreadable);
+    EXPECT_EQ(errno, ENOTDIR);
+
+    Walked two;
+    two.stopAfter = 2;
+    EXPECT_EQ(WalkLibrary(dir.path().c_str(), Collect, &two, SecondsAhead(60)), WalkEnd::Stopped);
+    EXPECT_EQ(two.paths.size(), 2u);
+
+    Walked late;
+    EXPECT_EQ(WalkLibrary(dir.path().c_str(), Collect, &late, QueryCounter() - 1),
+              WalkEnd::TooLong);
+    EXPECT_TRUE(late.paths.empty());
 }

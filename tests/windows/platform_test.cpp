@@ -1,11 +1,14 @@
 // The Windows platform: pictures found through a folder whose name has
 // letters outside the ANSI code page, and only a regular file counts as a
-// picture: a folder, a device or a pipe under a picture's name reads as missing.
+// picture: a folder, a device or a pipe under a picture's name reads as
+// missing; a folder's listing tells folders, files and hidden entries apart,
+// and a library's walk passes over hidden folders and junctions.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
-#include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId
+#include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId, SetFileAttributesW
 
 #include "fixtures.h"
 #include "resources/resources.h"
@@ -116,4 +119,74 @@ TEST(WindowsPaths, AnythingButARegularFileReadsAsMissing) {
     for (char& c : file)
         if (c == '/') c = '\\';
     EXPECT_TRUE(Reads(file)) << file;
+}
+
+namespace {
+
+struct Listed {
+    std::string name;
+    EntryKind kind;
+    bool hidden;
+    bool operator<(const Listed& other) const { return name < other.name; }
+};
+
+bool Note(const FolderEntry& entry, void* context) {
+    static_cast<std::set<Listed>*>(context)->insert({entry.name, entry.kind, entry.hidden});
+    return true;
+}
+
+bool CollectPath(const char* path, void* context) {
+    std::string seen = path;
+    static_cast<std::set<std::string>*>(context)->insert(seen.substr(seen.rfind('/') + 1));
+    return true;
+}
+
+} // namespace
+
+// A walk needs to know a folder from a file, a hidden entry (the attribute,
+// or a dot-name as other systems hide), and one folder by two paths.
+TEST(WindowsFolders, TheListingTellsKindAndHiddenAndAFolderIsKnownByAnyPath) {
+    TempDir dir;
+    const std::string sub = dir.path() + "/Фото 2019";
+    ASSERT_TRUE(CreateDirectoryW(Wide(sub).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Wide(dir.path() + "/secret").c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(Wide(dir.path() + "/secret").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    dir.Write("a.jpg", {1});
+    dir.Write(".b.jpg", {1});
+    std::set<Listed> listed;
+    ASSERT_TRUE(ListFolder(dir.path().c_str(), Note, &listed));
+    std::vector<std::string> got;
+    for (const Listed& entry : listed)
+        got.push_back(entry.name + (entry.kind == EntryKind::Folder ? "/" : "") +
+                      (entry.hidden ? " hidden" : ""));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{".b.jpg hidden", "a.jpg", "secret/ hidden", "Фото 2019/"}));
+
+    FolderIdentity one{}, other{}, file{};
+    ASSERT_TRUE(IdentifyFolder(sub.c_str(), &one));
+    std::string roundabout = sub + "\\..\\Фото 2019";
+    ASSERT_TRUE(IdentifyFolder(roundabout.c_str(), &other)) << roundabout;
+    EXPECT_EQ(one.volume, other.volume);
+    EXPECT_EQ(one.file, other.file);
+    ASSERT_TRUE(IdentifyFolder(dir.path().c_str(), &other));
+    EXPECT_NE(one.file, other.file);
+    EXPECT_FALSE(IdentifyFolder((dir.path() + "/a.jpg").c_str(), &file));
+}
+
+// The walk reaches pictures in subfolders, by names in any letters, and
+// passes over hidden folders.
+TEST(WindowsFolders, ALibrarysWalkReachesSubfoldersButNotHiddenOnes) {
+    TempDir dir;
+    for (const char* folder : {"/2019", "/2019/Отпуск", "/hidden"})
+        ASSERT_TRUE(CreateDirectoryW(Wide(dir.path() + folder).c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(Wide(dir.path() + "/hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    dir.Write("a.png", {1});
+    dir.Write("notes.txt", {1});
+    dir.Write("2019/b.jpg", {1});
+    dir.Write("2019/Отпуск/c.gif", {1});
+    dir.Write("hidden/d.jpg", {1});
+    std::set<std::string> seen;
+    int64_t deadline = QueryCounter() + 60 * QueryCounterFrequency();
+    EXPECT_EQ(WalkLibrary(dir.path().c_str(), CollectPath, &seen, deadline), WalkEnd::Whole);
+    EXPECT_EQ(seen, (std::set<std::string>{"a.png", "b.jpg", "c.gif"}));
 }
