@@ -3,11 +3,12 @@
 // start-up, replace the sheet's pictures, delete them on the way out.
 #include "resources/resources.h"
 
-#include <cerrno>  // errno
-#include <cstdio>  // fprintf, snprintf
-#include <cstdlib> // malloc, free
-#include <cstring> // strlen, memcpy, strerror
-#include <random>  // random_device
+#include <cerrno>    // errno
+#include <cstdio>    // fprintf, snprintf
+#include <cstdlib>   // malloc, free
+#include <cstring>   // strlen, memcpy, strcmp, strerror
+#include <algorithm> // sort
+#include <random>    // random_device
 #include <GL/gl.h>
 
 #include "shell/platform.h"
@@ -111,8 +112,9 @@ bool AppendOwn(Loader* loader, const char* path) {
     return true;
 }
 
-// A folder's pictures, in a random order; returns how many it offered.
-int AppendFolder(Loader* loader, const char* folder, bool picturesOnly) {
+// A folder's pictures, in a random order, or in name order (the page's, which
+// names them in the order they were given); returns how many it offered.
+int AppendFolder(Loader* loader, const char* folder, bool picturesOnly, bool inNameOrder) {
     FolderListing listing = {};
     PickerStart(&listing.picker, (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}());
     listing.picturesOnly = picturesOnly;
@@ -126,6 +128,9 @@ int AppendFolder(Loader* loader, const char* folder, bool picturesOnly) {
                 folder, MostFolderEntries, MostFolderEntries);
     int order[PictureCandidateCapacity];
     PickerOrder(&listing.picker, order);
+    if (inNameOrder)
+        std::sort(order, order + listing.picker.kept,
+                  [](int a, int b) { return strcmp(FolderNames[a], FolderNames[b]) < 0; });
     char path[PicturePathCapacity];
     for (int i = 0; i < listing.picker.kept && loader->loaded < MostSheetPictures; ++i) {
         int length = snprintf(path, sizeof path, "%s/%s", folder, FolderNames[order[i]]);
@@ -136,7 +141,8 @@ int AppendFolder(Loader* loader, const char* folder, bool picturesOnly) {
 }
 
 // After the font: the user's pictures, or the built-in ones when none loads.
-void AppendSheetPictures(const char* exeFolder, const char* folder, bool picturesOnly) {
+void AppendSheetPictures(const char* exeFolder, const char* folder, bool picturesOnly,
+                         bool inNameOrder) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     Loader loader = {PictureSide(largest), nullptr, 0};
@@ -147,7 +153,7 @@ void AppendSheetPictures(const char* exeFolder, const char* folder, bool picture
         offered = GivenFilesTotal;
         for (int i = 0; i < GivenFileCount && loader.loaded < MostSheetPictures; ++i)
             AppendOwn(&loader, GivenFiles[i]);
-        if (folder) offered += AppendFolder(&loader, folder, picturesOnly);
+        if (folder) offered += AppendFolder(&loader, folder, picturesOnly, inNameOrder);
     } else {
         fprintf(stderr, "ondrel: no memory for the pictures\n");
     }
@@ -185,7 +191,7 @@ void LoadTexturesFrom(const char* exeFolder) {
         return;
     }
     AppendBuiltIn(TextureFiles[0], exeFolder); // the font
-    AppendSheetPictures(exeFolder, GivenFolder, true);
+    AppendSheetPictures(exeFolder, GivenFolder, true, false);
 }
 
 void LoadTextures() {
@@ -204,5 +210,5 @@ void ReplaceSheetPictures(const char* folder) {
     GivenFileCount = GivenFilesTotal = 0;
     char exeFolder[PicturePathCapacity];
     AppendSheetPictures(ExecutableFolder(exeFolder, sizeof exeFolder) ? exeFolder : nullptr, folder,
-                        false);
+                        false, true);
 }
