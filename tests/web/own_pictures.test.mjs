@@ -24,12 +24,12 @@ const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Site = process.env.ONDREL_SITE || join(Root, 'build-web/site');
 const Chosen = ['chromium', ...(process.env.ONDREL_ENGINES ?? 'firefox,webkit').split(',')]
   .filter((name, i, all) => name && all.indexOf(name) === i);
-const Size = { width: 640, height: 480 };
+const Size = { width: 320, height: 240 }; // small, so frames are quick to draw and read
 
 const Colours = { red: [255, 0, 0], green: [0, 255, 0], blue: [0, 0, 255], yellow: [255, 255, 0] };
 // The upright picture's quadrants: top left, top right, bottom left, bottom right.
 const Quadrants = ['red', 'green', 'blue', 'yellow'];
-const Shown = 20000; // of the 640 x 480 pixels: a picture on the sheet covers far more
+const Shown = (Size.width * Size.height) / 15; // a picture on the sheet covers far more
 const ShownQuadrant = Shown / 5;
 const Near = 40; // a channel this close to the colour's, after the sheet's alpha and filtering
 
@@ -153,15 +153,19 @@ function dropFiles(files) {
 }
 
 // Runs in the page: from the clock given on, draws frames until the sheet
-// has shown `count` pictures one after another (a picture stays 30 s, then
-// changes by chance), and names the colour of each as it comes.
+// has shown `count` pictures one after another, and names the colour of
+// each as it comes. A picture stays 30 s, then changes by chance each frame:
+// the clock leaps the 30 s (the motion takes a frame's step for a leap) and
+// then goes on by frames.
 function watchSequence(startMs, count, colours, near, shown) {
+  const PictureMs = 30000, FrameMs = 100;
   const gl = document.getElementById('canvas').getContext('webgl');
   const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
   const rgba = new Uint8Array(width * height * 4);
   const names = Object.keys(colours);
   const seen = [];
-  for (let ms = startMs; seen.length < count && ms < startMs + 600000; ms += 250) {
+  let ms = startMs;
+  for (; seen.length < count && ms < startMs + 20 * PictureMs; ms += FrameMs) {
     Module._ondrel_test_clock(ms);
     Module._ondrel_test_frame();
     gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
@@ -174,9 +178,12 @@ function watchSequence(startMs, count, colours, near, shown) {
       });
     const best = counts.indexOf(Math.max(...counts));
     const name = counts[best] > shown ? names[best] : 'none';
-    if (seen[seen.length - 1] !== name) seen.push(name);
+    if (seen[seen.length - 1] !== name) {
+      seen.push(name);
+      ms += PictureMs;
+    }
   }
-  return seen;
+  return { seen, ms };
 }
 
 // ---- In the test ------------------------------------------------------------
@@ -233,22 +240,20 @@ function arrangement(patches) {
   return placed;
 }
 
-let server, url, fixtures, folder;
+let server, url, chromium, fixtures, folder;
 
 before(async () => {
   ({ server, url } = await serve(Site));
-  const browser = await launchBrowser();
-  try {
-    const page = await browser.newPage();
-    fixtures = await page.evaluate(makeFixtures, Quadrants, Colours);
-  } finally {
-    await browser.close();
-  }
+  chromium = await launchBrowser();
+  const page = await chromium.newPage();
+  fixtures = await page.evaluate(makeFixtures, Quadrants, Colours);
+  await page.close();
   assert.equal(fixtures['half.webp'].type, 'image/webp', 'Chromium encodes WebP');
   folder = mkdtempSync(join(tmpdir(), 'ondrel-web-pictures-'));
 });
 
-after(() => {
+after(async () => {
+  await chromium?.close();
   server?.close();
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
@@ -258,14 +263,14 @@ for (const engine of Chosen) {
     let browser, page;
     let clock = 1000;
     before(async () => {
-      browser = await launchEngine(engine);
+      browser = engine === 'chromium' ? chromium : await launchEngine(engine);
       page = await openTestPage(browser, url, Size);
       await page.evaluate(watchPictures);
       await drawAt(page, 500);
     });
     after(async () => {
       await page?.close();
-      await browser?.close();
+      if (browser !== chromium) await browser?.close();
     });
 
     // The frame after the files are dropped and handed over.
@@ -303,9 +308,9 @@ for (const engine of Chosen) {
       assert.deepEqual(await page.evaluate(() => window.pageLines),
                        ['ondrel: notes.png: not a picture this browser reads; left out']);
       const solid = { red: Colours.red, green: Colours.green, blue: Colours.blue };
-      const seen = await page.evaluate(watchSequence, clock, 4, solid, Near, Shown);
-      assert.deepEqual(seen, ['red', 'green', 'blue', 'red']);
-      clock += 600000;
+      const sequence = await page.evaluate(watchSequence, clock, 4, solid, Near, Shown);
+      assert.deepEqual(sequence.seen, ['red', 'green', 'blue', 'red']);
+      clock = sequence.ms;
 
       // None the browser reads: the built-in pictures come back.
       const patches = colourPatches(await frameOf(['notes.png']));
