@@ -159,6 +159,7 @@ function dropFiles(files) {
 // then goes on by frames.
 function watchSequence(startMs, count, colours, near, shown) {
   const PictureMs = 30000, FrameMs = 100;
+  const Sampled = 3; // one pixel in so many is enough to tell a whole picture's colour
   const gl = document.getElementById('canvas').getContext('webgl');
   const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
   const rgba = new Uint8Array(width * height * 4);
@@ -170,14 +171,14 @@ function watchSequence(startMs, count, colours, near, shown) {
     Module._ondrel_test_frame();
     gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
     const counts = names.map(() => 0);
-    for (let i = 0; i < rgba.length; i += 4)
+    for (let i = 0; i < rgba.length; i += 4 * Sampled)
       names.forEach((name, k) => {
         const [r, g, b] = colours[name];
         counts[k] += Math.abs(rgba[i] - r) < near && Math.abs(rgba[i + 1] - g) < near &&
                      Math.abs(rgba[i + 2] - b) < near;
       });
     const best = counts.indexOf(Math.max(...counts));
-    const name = counts[best] > shown ? names[best] : 'none';
+    const name = counts[best] * Sampled > shown ? names[best] : 'none';
     if (seen[seen.length - 1] !== name) {
       seen.push(name);
       ms += PictureMs;
