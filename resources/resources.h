@@ -81,6 +81,8 @@ SquareCrop CentreSquare(int width, int height);
 // (side * side * 4 bytes): its centre square, area-averaged (or, enlarged,
 // bilinear), row 0 the picture's top at t = 0; alpha is a PNG's own, 250
 // for every other picture. Null on success, else why it is no picture.
+// In the page the browser has done all that, and a file is that image raw
+// (decode_web.cpp; the page asks ondrel_web_picture_side() for the side).
 const char* DecodePicture(const unsigned char* bytes, size_t length, int side, unsigned char* rgba);
 // Reads a picture file (a regular file only) and decodes it into rgba as
 // above; null on success, else the reason, for a line naming the file.
