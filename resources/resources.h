@@ -102,6 +102,8 @@ void OrientSquare(const unsigned char* stored, int side, int orientation, unsign
 // other picture. Null on success, else why it is no picture (a string that
 // stays valid on the calling thread until its next call). Safe to call from
 // several threads at once.
+// In the page the browser has done all that, and a file is that image raw
+// (decode_web.cpp; the page asks ondrel_web_picture_side() for the side).
 const char* DecodePicture(const unsigned char* bytes, size_t length, int side, unsigned char* rgba);
 // Reads a picture file (a regular file only) and decodes it into rgba as
 // above, from the file as it is read where the format allows; null on

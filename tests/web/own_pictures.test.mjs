@@ -1,116 +1,342 @@
-// The visitor's own pictures on the page: a PNG dropped on the page, and one
-// picked with the page's button, each replaces the sheet's pictures at the
-// next frame, decoded by the program from the page's virtual file system.
-import { after, afterEach, before, describe, test } from 'node:test';
+// The visitor's own pictures on the page, decoded by the browser: a PNG
+// dropped on the page, and one picked with the page's button, each replaces
+// the sheet's pictures at the next frame; a JPEG stands upright by its EXIF
+// orientation, all eight of them; WebP is read and keeps its transparency as
+// PNG does, where other pictures get the sheet's alpha of 250; pictures come
+// in the order given, and a file the browser cannot read is left out with a
+// line. The fixtures are drawn and encoded by Chromium's canvas; every engine
+// chosen then decodes the same bytes.
+//   ONDREL_ENGINES  the engines beside Chromium (default: firefox,webkit;
+//                   they draw WebGL only on the X display DISPLAY names)
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { deflateSync } from 'node:zlib';
 
-import { closePages, launchBrowser } from './browser.mjs';
-import { drawAt, openTestPage, setClock } from './page.mjs';
+import { launchBrowser, launchEngine, problemsOf } from './browser.mjs';
+import { drawAt, openTestPage, setClock, sleep } from './page.mjs';
 import { pageFrame } from './pictures.mjs';
 import { serve } from '../../web/serve.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Site = process.env.ONDREL_SITE || join(Root, 'build-web/site');
+const Chosen = ['chromium', ...(process.env.ONDREL_ENGINES ?? 'firefox,webkit').split(',')]
+  .filter((name, i, all) => name && all.indexOf(name) === i);
+const Size = { width: 320, height: 240 }; // small, so frames are quick to draw and read
 
-// A w x h PNG of one colour, 8-bit RGB, written here.
-function crc32(bytes) {
-  let crc = 0xffffffff;
-  for (const byte of bytes) {
-    crc ^= byte;
-    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+const Colours = { red: [255, 0, 0], green: [0, 255, 0], blue: [0, 0, 255], yellow: [255, 255, 0] };
+// The upright picture's quadrants: top left, top right, bottom left, bottom right.
+const Quadrants = ['red', 'green', 'blue', 'yellow'];
+const Shown = (Size.width * Size.height) / 15; // a picture on the sheet covers far more
+const ShownQuadrant = Shown / 5;
+const Near = 40; // a channel this close to the colour's, after the sheet's alpha and filtering
+
+// ---- The fixtures, made in a Chromium page ----------------------------------
+
+// Runs in the page: { name: { type, base64 } } of every file the tests drop.
+async function makeFixtures(quadrants, colours) {
+  const encode = (canvas, type) => new Promise((done) => canvas.toBlob(done, type, 0.95))
+    .then(async (blob) => ({ type: blob.type, bytes: new Uint8Array(await blob.arrayBuffer()) }));
+  const canvasOf = (width, height, paint) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    paint(canvas.getContext('2d'), width, height);
+    return canvas;
+  };
+  const fill = (colour) => (context, width, height) => {
+    context.fillStyle = `rgb(${colours[colour].join(',')})`;
+    context.fillRect(0, 0, width, height);
+  };
+  // The left half opaque red, the right half transparent.
+  const halfRed = (context, width, height) => {
+    context.fillStyle = 'rgb(255,0,0)';
+    context.fillRect(0, 0, width / 2, height);
+  };
+  // A phone's portrait, 64 x 96 upright, its quadrants on whole 16-pixel
+  // blocks so that JPEG's halved chroma does not smear them. Stored as the
+  // orientation's inverse: the stored pixel (x, y) is shown at (u, v).
+  const UprightWidth = 64, UprightHeight = 96;
+  const shownAt = [
+    null,
+    (x, y) => [x, y], // 1: as stored
+    (x, y, w) => [w - 1 - x, y], // 2: mirrored left to right
+    (x, y, w, h) => [w - 1 - x, h - 1 - y], // 3: turned half round
+    (x, y, w, h) => [x, h - 1 - y], // 4: mirrored top to bottom
+    (x, y) => [y, x], // 5: mirrored along the main diagonal
+    (x, y, w, h) => [h - 1 - y, x], // 6: turned a quarter clockwise
+    (x, y, w, h) => [h - 1 - y, w - 1 - x], // 7: mirrored along the other diagonal
+    (x, y, w) => [y, w - 1 - x], // 8: turned a quarter anticlockwise
+  ];
+  const stored = (orientation) => {
+    const turned = orientation >= 5;
+    const width = turned ? UprightHeight : UprightWidth, height = turned ? UprightWidth : UprightHeight;
+    return canvasOf(width, height, (context) => {
+      const image = context.createImageData(width, height);
+      for (let y = 0; y < height; y++)
+        for (let x = 0; x < width; x++) {
+          const [u, v] = shownAt[orientation](x, y, width, height);
+          const colour = colours[quadrants[(v >= UprightHeight / 2) * 2 + (u >= UprightWidth / 2)]];
+          image.data.set([...colour, 255], (y * width + x) * 4);
+        }
+      context.putImageData(image, 0, 0);
+    });
+  };
+  // An APP1 segment holding the orientation alone, right after the JPEG's SOI.
+  const withOrientation = (jpeg, orientation) => {
+    const tiff = [0x4d, 0x4d, 0, 0x2a, 0, 0, 0, 8, // big-endian, IFD0 at 8
+      0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, // one entry: Orientation, a SHORT
+      0, 0, 0, 0]; // no next IFD
+    const payload = [0x45, 0x78, 0x69, 0x66, 0, 0, ...tiff]; // "Exif\0\0"
+    const length = payload.length + 2;
+    const out = new Uint8Array(jpeg.length + 2 + length);
+    out.set(jpeg.subarray(0, 2));
+    out.set([0xff, 0xe1, length >> 8, length & 0xff, ...payload], 2);
+    out.set(jpeg.subarray(2), 4 + length);
+    return out;
+  };
+  const fixtures = {};
+  const add = (name, { type, bytes }) => {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    fixtures[name] = { type, base64: btoa(text) };
+  };
+  add('untagged.jpg', await encode(stored(1), 'image/jpeg'));
+  for (let orientation = 1; orientation <= 8; orientation++) {
+    const jpeg = await encode(stored(orientation), 'image/jpeg');
+    add(`orientation-${orientation}.jpg`, { type: jpeg.type, bytes: withOrientation(jpeg.bytes, orientation) });
   }
-  return (crc ^ 0xffffffff) >>> 0;
-}
-function chunk(type, data) {
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const length = Buffer.alloc(4), crc = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  crc.writeUInt32BE(crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-function plainPng(w, h, [r, g, b]) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(w, 0);
-  header.writeUInt32BE(h, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const row = Buffer.alloc(1 + w * 3);
-  for (let x = 0; x < w; x++) row.set([r, g, b], 1 + x * 3);
-  const rows = Buffer.concat(Array.from({ length: h }, () => row));
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header), chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+  add('red.jpg', await encode(canvasOf(80, 60, fill('red')), 'image/jpeg'));
+  add('half.png', await encode(canvasOf(64, 64, halfRed), 'image/png'));
+  add('half.webp', await encode(canvasOf(64, 64, halfRed), 'image/webp'));
+  add('red.png', await encode(canvasOf(48, 64, fill('red')), 'image/png'));
+  add('green.jpg', await encode(canvasOf(96, 64, fill('green')), 'image/jpeg'));
+  add('blue.webp', await encode(canvasOf(64, 64, fill('blue')), 'image/webp'));
+  add('notes.png', { type: 'image/png', bytes: new TextEncoder().encode('not a picture at all\n') });
+  return fixtures;
 }
 
-// Pixels of the frame in one pure colour (the picture's, at the sheet's alpha of 250).
-function countColour(frame, [r, g, b]) {
-  let n = 0;
-  for (let i = 0; i < frame.rgb.length; i += 3) {
-    const near = (have, want) => Math.abs(have - want) < 40;
-    n += near(frame.rgb[i], r) && near(frame.rgb[i + 1], g) && near(frame.rgb[i + 2], b);
+// ---- In the page ------------------------------------------------------------
+
+// Runs in the page: counts the page's hand-overs to the program and keeps
+// the page's own lines. The glue replaces its export on the first call, so
+// the count sits in front of whatever the property holds.
+function watchPictures() {
+  window.picturesShown = 0;
+  window.pageLines = [];
+  let show = Module._ondrel_web_pictures;
+  const counted = () => {
+    show();
+    window.picturesShown++;
+  };
+  Object.defineProperty(Module, '_ondrel_web_pictures', {
+    configurable: true, get: () => counted, set: (replaced) => { show = replaced; },
+  });
+  const warn = console.warn.bind(console);
+  console.warn = (...args) => {
+    window.pageLines.push(args.join(' '));
+    warn(...args);
+  };
+}
+
+// Runs in the page: drops the files on the canvas as a file manager would.
+function dropFiles(files) {
+  const transfer = new DataTransfer();
+  for (const { name, type, base64 } of files)
+    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type }));
+  document.getElementById('canvas').dispatchEvent(
+    new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  return window.picturesShown;
+}
+
+// Runs in the page: from the clock given on, draws frames until the sheet
+// has shown `count` pictures one after another, and names the colour of
+// each as it comes. A picture stays 30 s, then changes by chance each frame:
+// the clock leaps the 30 s (the motion takes a frame's step for a leap) and
+// then goes on by frames.
+function watchSequence(startMs, count, colours, near, shown) {
+  const PictureMs = 30000, FrameMs = 100;
+  const Sampled = 3; // one pixel in so many is enough to tell a whole picture's colour
+  const gl = document.getElementById('canvas').getContext('webgl');
+  const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
+  const rgba = new Uint8Array(width * height * 4);
+  const names = Object.keys(colours);
+  const seen = [];
+  let ms = startMs;
+  for (; seen.length < count && ms < startMs + 20 * PictureMs; ms += FrameMs) {
+    Module._ondrel_test_clock(ms);
+    Module._ondrel_test_frame();
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    const counts = names.map(() => 0);
+    for (let i = 0; i < rgba.length; i += 4 * Sampled)
+      names.forEach((name, k) => {
+        const [r, g, b] = colours[name];
+        counts[k] += Math.abs(rgba[i] - r) < near && Math.abs(rgba[i + 1] - g) < near &&
+                     Math.abs(rgba[i + 2] - b) < near;
+      });
+    const best = counts.indexOf(Math.max(...counts));
+    const name = counts[best] * Sampled > shown ? names[best] : 'none';
+    if (seen[seen.length - 1] !== name) {
+      seen.push(name);
+      ms += PictureMs;
+    }
   }
-  return n;
+  return { seen, ms };
 }
 
-const Green = [0, 255, 0], Blue = [0, 0, 255];
-const Shown = 20000; // of the 640 x 480 pixels: the sheet covers far more
+// ---- In the test ------------------------------------------------------------
 
-let browser, server, url, folder;
+// Polls a function in the page (any engine) until it returns true.
+async function waitInPage(page, fn, arg, timeout = 10000) {
+  const end = Date.now() + timeout;
+  while (!(await page.evaluate(fn, arg))) {
+    if (Date.now() > end) throw new Error(`waited ${timeout} ms for ${fn}`);
+    await sleep(50);
+  }
+}
+
+// Drops the named fixtures and waits until the page has handed them over.
+async function drop(page, fixtures, names) {
+  const before = await page.evaluate(dropFiles, names.map((name) => ({ name, ...fixtures[name] })));
+  await waitInPage(page, (n) => window.picturesShown > n, before);
+}
+
+// Of each colour: how many pixels of the frame are near it, where their
+// centre is, and their median red channel.
+function colourPatches(frame) {
+  const patches = {};
+  for (const [name, [r, g, b]] of Object.entries(Colours)) {
+    let n = 0, x = 0, y = 0;
+    const reds = [];
+    for (let i = 0, p = 0; i < frame.rgb.length; i += 3, p++) {
+      const near = (have, want) => Math.abs(have - want) < Near;
+      if (near(frame.rgb[i], r) && near(frame.rgb[i + 1], g) && near(frame.rgb[i + 2], b)) {
+        n++;
+        x += p % frame.width;
+        y += Math.floor(p / frame.width);
+        reds.push(frame.rgb[i]);
+      }
+    }
+    reds.sort((a, c) => a - c);
+    patches[name] = { n, x: n ? x / n : 0, y: n ? y / n : 0, red: n ? reds[n >> 1] : 0 };
+  }
+  return patches;
+}
+
+// Which colour lies in which quadrant of the sheet, by the colours' centres:
+// top left, top right, bottom left, bottom right.
+function arrangement(patches) {
+  const centre = [0, 0];
+  for (const name of Quadrants) {
+    assert.ok(patches[name].n > ShownQuadrant, `${name}: only ${patches[name].n} pixels`);
+    centre[0] += patches[name].x / Quadrants.length;
+    centre[1] += patches[name].y / Quadrants.length;
+  }
+  const placed = ['none', 'none', 'none', 'none'];
+  for (const name of Quadrants)
+    placed[(patches[name].y > centre[1]) * 2 + (patches[name].x > centre[0])] = name;
+  return placed;
+}
+
+let server, url, chromium, fixtures, folder;
 
 before(async () => {
   ({ server, url } = await serve(Site));
-  browser = await launchBrowser();
+  chromium = await launchBrowser();
+  const page = await chromium.newPage();
+  fixtures = await page.evaluate(makeFixtures, Quadrants, Colours);
+  await page.close();
+  assert.equal(fixtures['half.webp'].type, 'image/webp', 'Chromium encodes WebP');
   folder = mkdtempSync(join(tmpdir(), 'ondrel-web-pictures-'));
 });
 
-afterEach(() => closePages(browser));
 after(async () => {
-  await browser?.close();
+  await chromium?.close();
   server?.close();
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 
-// Waits until the page has written the pictures and told the program.
-async function waitForDropped(page, count) {
-  await page.waitForFunction((n) => Module.FS.analyzePath('/dropped').exists &&
-      Module.FS.readdir('/dropped').length === n + 2, { timeout: 10000, polling: 50 }, count);
-}
+for (const engine of Chosen) {
+  describe(`your own pictures in ${engine}`, () => {
+    let browser, page;
+    let clock = 1000;
+    before(async () => {
+      browser = engine === 'chromium' ? chromium : await launchEngine(engine);
+      page = await openTestPage(browser, url, Size);
+      await page.evaluate(watchPictures);
+      await drawAt(page, 500);
+    });
+    after(async () => {
+      await page?.close();
+      if (browser !== chromium) await browser?.close();
+    });
 
-describe('your own pictures', () => {
-  test('a picture dropped on the page, then one picked with the button, is on the sheet at once', async () => {
-    const page = await openTestPage(browser, url, { width: 640, height: 480 });
-    await drawAt(page, 500);
-    await setClock(page, 1000);
-    let frame = await pageFrame(page);
-    assert.ok(countColour(frame, Green) < Shown, 'green before any picture is dropped');
+    // The frame after the files are dropped and handed over.
+    async function frameOf(names) {
+      await drop(page, fixtures, names);
+      await setClock(page, (clock += 100));
+      return pageFrame(page);
+    }
 
-    const green = plainPng(200, 150, Green).toString('base64');
-    await page.evaluate((base64) => {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([bytes], 'green.png', { type: 'image/png' }));
-      document.getElementById('canvas').dispatchEvent(
-        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, green);
-    await waitForDropped(page, 1);
-    await setClock(page, 1100);
-    frame = await pageFrame(page);
-    assert.ok(countColour(frame, Green) > Shown, `${countColour(frame, Green)} green pixels after the drop`);
+    describe('a JPEG stands upright by its EXIF orientation, mirrors included', () => {
+      for (const name of ['untagged.jpg', ...Array.from({ length: 8 }, (_, i) => `orientation-${i + 1}.jpg`)]) {
+        test(name, async () => {
+          assert.deepEqual(arrangement(colourPatches(await frameOf([name]))), Quadrants);
+        });
+      }
+    });
 
-    const bluePath = join(folder, 'blue.png');
-    writeFileSync(bluePath, plainPng(64, 64, Blue));
-    const input = await page.$('#pictures-input');
-    await input.uploadFile(bluePath);
-    await page.waitForFunction(() => Module.FS.readdir('/dropped').some((name) => name.endsWith('blue.png')),
-      { timeout: 10000, polling: 50 });
-    await setClock(page, 1200);
-    frame = await pageFrame(page);
-    assert.ok(countColour(frame, Blue) > Shown, `${countColour(frame, Blue)} blue pixels after the pick`);
-    assert.ok(countColour(frame, Green) < Shown, 'the dropped picture is replaced');
-    assert.deepEqual(page.problems, []);
-    await page.close();
+    test('WebP is read, and keeps its transparency as PNG does; a JPEG gets the sheet\'s alpha', async () => {
+      const jpeg = colourPatches(await frameOf(['red.jpg'])).red;
+      const png = colourPatches(await frameOf(['half.png'])).red;
+      const webp = colourPatches(await frameOf(['half.webp'])).red;
+      assert.ok(jpeg.n > Shown, `${jpeg.n} red pixels of the JPEG`);
+      // Over the black of space: 250 of 255 of the colour.
+      assert.ok(jpeg.red <= 252, `the JPEG's red ${jpeg.red}: not the alpha of 250`);
+      for (const [format, half] of [['PNG', png], ['WebP', webp]]) {
+        const share = half.n / jpeg.n;
+        assert.ok(share > 0.3 && share < 0.7, `${format}: ${(share * 100).toFixed(0)} % of the JPEG's red shown`);
+        assert.ok(half.red >= 253, `${format}: red ${half.red}, not its own opaque 255`);
+      }
+    });
+
+    test('pictures come in the order given; a file the browser cannot read is left out with a line', async () => {
+      await page.evaluate(() => { window.pageLines = []; });
+      await drop(page, fixtures, ['red.png', 'notes.png', 'green.jpg', 'blue.webp']);
+      assert.deepEqual(await page.evaluate(() => window.pageLines),
+                       ['ondrel: notes.png: not a picture this browser reads; left out']);
+      const solid = { red: Colours.red, green: Colours.green, blue: Colours.blue };
+      const sequence = await page.evaluate(watchSequence, clock, 4, solid, Near, Shown);
+      assert.deepEqual(sequence.seen, ['red', 'green', 'blue', 'red']);
+      clock = sequence.ms;
+
+      // None the browser reads: the built-in pictures come back.
+      const patches = colourPatches(await frameOf(['notes.png']));
+      for (const colour of Object.keys(solid))
+        assert.ok(patches[colour].n < Shown, `${patches[colour].n} ${colour} pixels: an own picture is still shown`);
+      assert.deepEqual(await problemsOf(page), []);
+    });
+
+    if (engine === 'chromium') {
+      test('a picture dropped on the page, then one picked with the button, is on the sheet at once', async () => {
+        let patches = colourPatches(await frameOf(['red.png']));
+        assert.ok(patches.red.n > Shown, `${patches.red.n} red pixels after the drop`);
+
+        const bluePath = join(folder, 'blue.webp');
+        writeFileSync(bluePath, Buffer.from(fixtures['blue.webp'].base64, 'base64'));
+        const before = await page.evaluate(() => window.picturesShown);
+        const input = await page.$('#pictures-input');
+        await input.uploadFile(bluePath);
+        await waitInPage(page, (n) => window.picturesShown > n, before);
+        await setClock(page, (clock += 100));
+        patches = colourPatches(await pageFrame(page));
+        assert.ok(patches.blue.n > Shown, `${patches.blue.n} blue pixels after the pick`);
+        assert.ok(patches.red.n < Shown, 'the dropped picture is replaced');
+        assert.deepEqual(await problemsOf(page), []);
+      });
+    }
   });
-});
+}
