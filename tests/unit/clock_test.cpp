@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>  // exit
-#include <iterator> // size
+#include <cstdlib>   // exit
+#include <iterator>  // size
 #include <GL/glut.h> // the window statuses
 
 #include "app/app.h"
@@ -112,12 +112,12 @@ TEST(HiddenClock, StandsStillWhileHidden) {
     struct Case {
         int64_t start, hiddenAt, shownAt, frequency;
     } cases[] = {
-        {0, 5 * ns, 65 * ns, ns},                      // a minute minimised
-        {123456, 2000, 2000, 1000},                    // shown at once: nothing moves
-        {7 * ns, 9 * ns, 9 * ns + 1, ns},              // one count
-        {0, int64_t(3579545) * 4, int64_t(3579545) * 3600, 3579545},     // an hour, an odd frequency
+        {0, 5 * ns, 65 * ns, ns},                                    // a minute minimised
+        {123456, 2000, 2000, 1000},                                  // shown at once: nothing moves
+        {7 * ns, 9 * ns, 9 * ns + 1, ns},                            // one count
+        {0, int64_t(3579545) * 4, int64_t(3579545) * 3600, 3579545}, // an hour, an odd frequency
         {INT64_MAX / 2, INT64_MAX / 2 + 10 * ns, INT64_MAX - 5 * ns, ns}, // the counter's top
-        {-50 * ns, -20 * ns, 30 * ns, ns},             // a counter that started below 0
+        {-50 * ns, -20 * ns, 30 * ns, ns}, // a counter that started below 0
     };
     for (const Case& c : cases) {
         int64_t start = StartAfterHidden(c.start, c.hiddenAt, c.shownAt);
@@ -137,7 +137,8 @@ TEST(HiddenClock, StandsStillWhileHidden) {
 // counts only the time the window was seen.
 TEST(HiddenClock, TheFirstFrameBackStepsAsAnOrdinaryFrame) {
     const int64_t frequency = 10000000, frame = frequency / 60;
-    const int64_t hidden[][2] = {{100, 30 * frequency}, {250, 2 * frequency},
+    const int64_t hidden[][2] = {{100, 30 * frequency},
+                                 {250, 2 * frequency},
                                  {400, 86400 * frequency}}; // after frame n, for so long
     int64_t start = 0, counter = 0, seenCounts = 0;
     double last = 0;
