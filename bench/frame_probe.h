@@ -10,4 +10,5 @@ struct ProbeFigures {
     uint64_t swaps;       // buffer swaps so far
     uint64_t glErrors;    // non-zero results of glGetError so far
     uint64_t lastGlError; // the latest of them
+    uint64_t samples;     // GL_SAMPLES of the window, read at the first swap
 };
