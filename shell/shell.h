@@ -57,7 +57,8 @@ constexpr uint32_t DefaultSaverDelay = 20000;
 bool HasScreensaverExtension(const char* fileName);
 // The saved settings, each as read (null: missing or of another type); a
 // value out of range gives that setting's default.
-SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate);
+SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate,
+                                const uint32_t* smoothing);
 // The rectangle holding every monitor's (right and bottom exclusive).
 struct ScreenRect {
     int32_t left, top, right, bottom;

@@ -532,7 +532,7 @@ TEST(WindowsScreensaver, PreviewDrawsInsideItsHostFollowsItsSizeAndEndsWithIt) {
     EXPECT_EQ(x.MappedTopLevels(), 0) << "a window of the preview's was mapped on the screen";
 }
 
-// The settings dialog from the keyboard: OK saves both settings, Cancel
+// The settings dialog from the keyboard: OK saves every setting, Cancel
 // nothing; the screensaver then runs with them, and with each setting's
 // default where the registry holds garbage.
 TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) {
@@ -558,7 +558,8 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     auto dialog = openDialog();
     ASSERT_TRUE(dialog) << "no settings dialog";
     // The pause's field has the focus, its text selected: typing replaces it.
-    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Tab && "
+    // Tab order: the pause, Show frame rate (turned on), Smooth edges (off), the folder.
+    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Tab space Tab && "
                "xdotool type --delay 50 'C:\\Pictures' && xdotool key Return");
     int status = -1;
     ASSERT_TRUE(dialog->WaitExit(10, &status)) << "OK did not close the dialog";
@@ -566,6 +567,7 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     std::string saved = QueryRegistry();
     EXPECT_NE(saved.find("Delay    REG_DWORD    0x7a120"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ShowFrameRate    REG_DWORD    0x1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Smoothing    REG_DWORD    0x0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("PicturesFolder    REG_SZ    C:\\Pictures"), std::string::npos) << saved;
 
     dialog = openDialog();
