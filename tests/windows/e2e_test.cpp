@@ -381,6 +381,13 @@ std::unique_ptr<Program> StartScreensaver() {
     return saver->WaitForFullScreen() ? std::move(saver) : nullptr;
 }
 
+// Whether freeglut asked Wine for a multisampled pixel format (GLUT_MULTISAMPLE
+// goes through wglChoosePixelFormatARB; without it, plain ChoosePixelFormat).
+bool AskedForSamples(const Program& program) {
+    return ReadFile(program.folder() + "/stderr.txt").find("wglChoosePixelFormatARB") !=
+           std::string::npos;
+}
+
 int Swaps(const Program& program) {
     std::istringstream lines(ReadFile(program.folder() + "/stderr.txt"));
     int swaps = 0;
@@ -588,12 +595,14 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     int slow = Swaps(*saver) - first;
     EXPECT_LE(slow, 7) << "frames in 3 s at 0.5 s a frame";
     EXPECT_GE(slow, 3);
+    EXPECT_FALSE(AskedForSamples(*saver)) << "Smooth edges off, yet a multisampled window";
     saver->Key("x");
     ASSERT_TRUE(saver->WaitExit(5, &status));
 
     // Garbage: the defaults, no readout and the default pause.
     SetRegistry("Delay", "REG_SZ", "fast");
     SetRegistry("ShowFrameRate", "REG_DWORD", "7");
+    SetRegistry("Smoothing", "REG_SZ", "off");
     saver = StartScreensaver();
     ASSERT_TRUE(saver);
     saver->Sleep(1.0);
@@ -603,6 +612,7 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     int fast = Swaps(*saver) - first;
     EXPECT_GT(fast, slow + 3) << "the default pause is 20 ms";
     EXPECT_LE(fast, 3 * 50 + 5) << "at most 50 frames a second";
+    EXPECT_TRUE(AskedForSamples(*saver)) << "smoothing is on by default";
     saver->Key("x");
     ASSERT_TRUE(saver->WaitExit(5, &status));
     unsetenv("WINE_CHANNELS");
