@@ -54,7 +54,7 @@ EM_JS(void, EnterBrowserFullScreen, (), {
 // ?smoothing=0 on the page's address: a context without antialiasing, as
 // --no-smoothing asks of a desktop window.
 EM_JS(int, PageAsksNoSmoothing, (),
-      { return new URLSearchParams(location.search).get('smoothing') == = '0' ? 1 : 0; });
+      { return new URLSearchParams(location.search).get('smoothing') == '0' ? 1 : 0; });
 
 EM_JS(void, LeaveBrowserFullScreen, (), {
     if (!(document.fullscreenElement || document.webkitFullscreenElement)) return;
