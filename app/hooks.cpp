@@ -92,6 +92,18 @@ static void CountFrame() {
     }
 }
 
+// The countdown Escape starts falls by the time that passes: a frame's step,
+// or the real time while the window is hidden and no frame is drawn.
+static void RunExitCountdown(float step) {
+    if (FadeLevel < 1.0f) {
+        FadeLevel = float(FadeLevel - step * FadeRate);
+        if (FadeLevel < FadeExitLevel) {
+            Shutdown();
+            exit(0);
+        }
+    }
+}
+
 static void DrawStarField() {
     glPushMatrix();
     glRotatef(float(Oscillate(1, StarTurnFrequency, StarTurnAmplitude, StarTurnOffset)), 0, 1, 0);
@@ -127,13 +139,7 @@ bool DrawFrame() {
     if (Settings.fpsClock == 1) Overlay.DrawFrameRate(FramesPerSecond);
     if (HelpShown == 1) DrawHelpScreen();
 
-    if (FadeLevel < 1.0f) {
-        FadeLevel = float(FadeLevel - FrameStep * FadeRate);
-        if (FadeLevel < FadeExitLevel) {
-            Shutdown();
-            exit(0);
-        }
-    }
+    RunExitCountdown(FrameStep);
 
     if (NowSeconds < CaptionSeconds)
         DrawTitleCaption("Ondrel", int16_t(TruncateToInt32(WindowWidth * 0.1)),
@@ -141,6 +147,11 @@ bool DrawFrame() {
                          TitleCaptionAlpha(NowSeconds));
     Overlay.ReportGLError();
     return true;
+}
+
+// Everything else stands still with the frame clock.
+void PassHiddenTime(float seconds) {
+    RunExitCountdown(seconds);
 }
 
 void Shutdown() {

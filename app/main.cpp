@@ -26,6 +26,7 @@ static int PrintAnswer(const char* text) {
     ShellOptions.screensaver = true;
     ShellOptions.hostWindow = command.mode == SaverMode::Preview ? command.window : 0;
     ShellOptions.frameDelayMicroseconds = saved.delayMicroseconds;
+    ShellOptions.smoothing = saved.smoothing;
     FpsClockDefault = saved.showFrameRate ? 1 : 0;
     // As --pictures FOLDER would.
     if (saved.picturesFolder) SetPictureSources(nullptr, 0, 0, saved.picturesFolder);

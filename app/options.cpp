@@ -35,6 +35,8 @@ const char Usage[] =
     "                    pause this long after each frame (0 to 10000000;\n"
     "                    20000 keeps it below 50 frames a second)\n"
     "  --fps             show the frame-rate readout from the start\n"
+    "  --no-smoothing    a window without multisampling: rougher edges, several\n"
+    "                    times less work for a software renderer\n"
     "Inside another window the cursor is left alone and Escape and f do\n"
     "nothing: the host decides the size and when the run ends. With --root or\n"
     "--window-id, SIGTERM ends the run at once with status 0.\n"
@@ -135,6 +137,8 @@ const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWind
             root = false;
         } else if (strcmp(word, "--fps") == 0) {
             options->fps = true;
+        } else if (strcmp(word, "--no-smoothing") == 0) {
+            options->shell.smoothing = false;
         } else if (strcmp(word, "--window-id") == 0) {
             const char* value = argv[++i];
             if (!ReadWindowId(value, &id)) return Wrong(word, WindowIdForm, value);

@@ -1,9 +1,10 @@
 // A library preloaded into a GL program (LD_PRELOAD) that watches it from
-// outside: it counts buffer swaps, notes when the first one happened, counts
-// the OpenGL errors the program fetches and the uploads of large textures
-// (the user's pictures) with their times. The figures live in a small
-// file mapped shared (path in ONDREL_PROBE), so a script can read them while
-// the program runs and after it is gone. The program itself is not changed.
+// outside: it counts buffer swaps (through GLX or EGL), notes when the first
+// one happened and the window's samples a pixel, and counts the OpenGL errors
+// the program fetches and the uploads of large textures (the user's
+// pictures) with their times. The figures live in a small file mapped shared
+// (path in ONDREL_PROBE), so a script can read them while the program runs
+// and after it is gone. The program itself is not changed.
 #include <cstdint>
 #include <cstdlib> // getenv
 #include <ctime>
@@ -45,14 +46,40 @@ template <typename Function> Function Next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+constexpr unsigned SamplesQuery = 0x80A9; // GL_SAMPLES: the window's samples a pixel, 0 for none
+
+// Around each swap; the program's context is current, so the first one reads
+// the window's samples before it swaps.
+void BeforeSwap() {
+    if (!Figures || Figures->swaps != 0) return;
+    static auto getIntegers = Next<void (*)(unsigned, int*)>("glGetIntegerv");
+    int samples = 0;
+    if (getIntegers) getIntegers(SamplesQuery, &samples);
+    Figures->samples = uint64_t(samples);
+}
+
+void AfterSwap() {
+    if (!Figures) return;
+    if (Figures->swaps == 0) Figures->firstSwapNs = MonotonicNanoseconds();
+    Figures->swaps = Figures->swaps + 1;
+}
+
 } // namespace
 
 extern "C" void glXSwapBuffers(void* display, unsigned long drawable) {
     static auto next = Next<void (*)(void*, unsigned long)>("glXSwapBuffers");
+    BeforeSwap();
     next(display, drawable);
-    if (!Figures) return;
-    if (Figures->swaps == 0) Figures->firstSwapNs = MonotonicNanoseconds();
-    Figures->swaps = Figures->swaps + 1;
+    AfterSwap();
+}
+
+// Programs that draw through EGL, as the screensaver collection's hacks do.
+extern "C" unsigned eglSwapBuffers(void* display, void* surface) {
+    static auto next = Next<unsigned (*)(void*, void*)>("eglSwapBuffers");
+    BeforeSwap();
+    unsigned swapped = next(display, surface);
+    AfterSwap();
+    return swapped;
 }
 
 extern "C" void glTexImage2D(unsigned int target, int level, int internalFormat, int width,

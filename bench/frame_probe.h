@@ -10,6 +10,7 @@ struct ProbeFigures {
     uint64_t swaps;       // buffer swaps so far
     uint64_t glErrors;    // non-zero results of glGetError so far
     uint64_t lastGlError; // the latest of them
+    uint64_t samples;     // GL_SAMPLES of the window, read at the first swap
     // Textures of more than 128 x 128 texels (the user's pictures; the
     // built-in ones have 128) uploaded so far, and when the first and the
     // latest of them were.

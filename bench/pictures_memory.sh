@@ -23,7 +23,7 @@ bound=120 # seconds a run may take to its first frame, or to its pictures
 
 kilobytes() { awk -v key="$2:" '$1 == key { print $2 }' /proc/"$1"/status; }
 # The probe's fields (bench/frame_probe.h), numbered from 0.
-LOADED=0 FIRST_SWAP=1 SWAPS=2 PICTURE_UPLOADS=5 FIRST_PICTURE=6 LAST_PICTURE=7
+LOADED=0 FIRST_SWAP=1 SWAPS=2 PICTURE_UPLOADS=6 FIRST_PICTURE=7 LAST_PICTURE=8
 probe_field() { od -An -t u8 -v "$1" | tr -s ' \n' ' ' | awk -v n="$2" '{ print $(n + 1) }'; }
 wait_for() { # pid, what, test command...
     local pid=$1 what=$2 waited=0

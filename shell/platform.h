@@ -87,6 +87,7 @@ void HostWindowSize(uint32_t* width, uint32_t* height);
 struct SaverSettings {
     uint32_t delayMicroseconds; // the pause after each frame
     bool showFrameRate;
+    bool smoothing = true;                // the multisampled window
     const char* picturesFolder = nullptr; // UTF-8, as --pictures takes it; null for none
 };
 // True when this program was started as the system's screensaver (on

@@ -13,11 +13,13 @@ bool HasScreensaverExtension(const char* fileName) {
            (extension[3] | 0x20) == 'r';
 }
 
-SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate) {
+SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate,
+                                const uint32_t* smoothing) {
     SaverSettings settings{DefaultSaverDelay, false};
     if (delayMicroseconds && *delayMicroseconds <= MostFrameDelay)
         settings.delayMicroseconds = *delayMicroseconds;
     if (showFrameRate && *showFrameRate <= 1) settings.showFrameRate = *showFrameRate == 1;
+    if (smoothing && *smoothing <= 1) settings.smoothing = *smoothing == 1;
     return settings;
 }
 

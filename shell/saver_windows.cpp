@@ -28,6 +28,7 @@ char ModuleNameUtf8[ModuleNameCapacity * 3];
 const wchar_t SettingsKey[] = L"Software\\Ondrel\\Screensaver";
 const wchar_t DelayValue[] = L"Delay";                   // REG_DWORD, microseconds
 const wchar_t ShowFrameRateValue[] = L"ShowFrameRate";   // REG_DWORD, 0 or 1
+const wchar_t SmoothingValue[] = L"Smoothing";           // REG_DWORD, 0 or 1; missing: 1
 const wchar_t PicturesFolderValue[] = L"PicturesFolder"; // REG_SZ
 
 // The pictures' folder as saved (UTF-16) and as the program takes it (UTF-8).
@@ -70,7 +71,8 @@ bool SaveSettings(const SaverSettings& settings, const wchar_t* folder) {
                         nullptr) != ERROR_SUCCESS)
         return false;
     bool saved = WriteDword(key, DelayValue, settings.delayMicroseconds) &&
-                 WriteDword(key, ShowFrameRateValue, settings.showFrameRate ? 1 : 0);
+                 WriteDword(key, ShowFrameRateValue, settings.showFrameRate ? 1 : 0) &&
+                 WriteDword(key, SmoothingValue, settings.smoothing ? 1 : 0);
     if (saved && folder[0] != 0) {
         saved = RegSetValueExW(key, PicturesFolderValue, 0, REG_SZ,
                                reinterpret_cast<const BYTE*>(folder),
@@ -107,6 +109,7 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetDlgItemInt(dialog, SAVER_DELAY_FIELD, settings.delayMicroseconds, FALSE);
         CheckDlgButton(dialog, SAVER_SHOW_FRAME_RATE,
                        settings.showFrameRate ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, SAVER_SMOOTHING, settings.smoothing ? BST_CHECKED : BST_UNCHECKED);
         SendDlgItemMessageW(dialog, SAVER_PICTURES_FIELD, EM_LIMITTEXT, FolderCapacity - 1, 0);
         SetDlgItemTextW(dialog, SAVER_PICTURES_FIELD, settings.picturesFolder ? SavedFolder : L"");
         return TRUE;
@@ -125,7 +128,8 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         }
         SaverSettings settings{delay,
-                               IsDlgButtonChecked(dialog, SAVER_SHOW_FRAME_RATE) == BST_CHECKED};
+                               IsDlgButtonChecked(dialog, SAVER_SHOW_FRAME_RATE) == BST_CHECKED,
+                               IsDlgButtonChecked(dialog, SAVER_SMOOTHING) == BST_CHECKED};
         GetDlgItemTextW(dialog, SAVER_PICTURES_FIELD, SavedFolder, int(FolderCapacity));
         EndDialog(dialog, SaveSettings(settings, SavedFolder) ? IDOK : IDABORT);
         return TRUE;
@@ -324,17 +328,19 @@ bool IsScreensaverProgram() {
 }
 
 SaverSettings LoadSaverSettings() {
-    uint32_t delay = 0, showFrameRate = 0;
-    bool hasDelay = false, hasShowFrameRate = false, hasFolder = false;
+    uint32_t delay = 0, showFrameRate = 0, smoothing = 0;
+    bool hasDelay = false, hasShowFrameRate = false, hasSmoothing = false, hasFolder = false;
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
         hasDelay = ReadDword(key, DelayValue, &delay);
         hasShowFrameRate = ReadDword(key, ShowFrameRateValue, &showFrameRate);
+        hasSmoothing = ReadDword(key, SmoothingValue, &smoothing);
         hasFolder = ReadFolder(key);
         RegCloseKey(key);
     }
     SaverSettings settings =
-        SaverSettingsFrom(hasDelay ? &delay : nullptr, hasShowFrameRate ? &showFrameRate : nullptr);
+        SaverSettingsFrom(hasDelay ? &delay : nullptr, hasShowFrameRate ? &showFrameRate : nullptr,
+                          hasSmoothing ? &smoothing : nullptr);
     // A name that is not valid UTF-16 names no folder the program could open.
     if (hasFolder &&
         WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, SavedFolder, -1, SavedFolderUtf8,

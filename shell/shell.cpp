@@ -1,5 +1,6 @@
 // The GLUT host: start-up order, the shell's callbacks, the frame clock and
-// the one orderly way out.
+// the one orderly way out. A window that cannot be seen draws nothing and
+// waits on a slow timer, its frame clock standing still.
 #include <csignal> // signal, SIGTERM
 #include <cstdio>  // printf
 #include <cstdlib> // exit, _Exit
@@ -13,6 +14,13 @@ int64_t CounterFrequency = 0;
 uint32_t WindowWidth = 640;
 uint32_t WindowHeight = 480;
 ShellSettings ShellOptions;
+// While the window cannot be seen: when it was hidden, the hidden timer's
+// last run, and which hiding the running timer belongs to (a timer left from
+// an earlier hiding finds a newer number and stops).
+bool WindowHidden = false;
+static int64_t HiddenAt = 0;
+static int64_t LastHiddenTick = 0;
+static int HiddenGeneration = 0;
 
 namespace {
 
@@ -56,6 +64,19 @@ uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency) {
     return backwards ? uint32_t(0) - uint32_t(ms) : uint32_t(ms);
 }
 
+int64_t StartAfterHidden(int64_t start, int64_t hiddenAt, int64_t shownAt) {
+    // Modulo 2^64, as the counter differences FrameClockAt takes.
+    return int64_t(uint64_t(start) + (uint64_t(shownAt) - uint64_t(hiddenAt)));
+}
+
+double CounterSeconds(int64_t from, int64_t to, int64_t frequency) {
+    return double(int64_t(uint64_t(to) - uint64_t(from))) / double(frequency);
+}
+
+bool StatusHidesWindow(int status) {
+    return status == GLUT_HIDDEN || status == GLUT_FULLY_COVERED;
+}
+
 void Quit() {
     Shutdown();
     exit(0);
@@ -97,11 +118,42 @@ void OnIdle() {
     glutPostRedisplay();
 }
 
+namespace {
+
+void OnHiddenTick(int generation) {
+    if (!WindowHidden || generation != HiddenGeneration) return;
+    if (ShellOptions.hostWindow != 0) FollowHost();
+    int64_t now = QueryCounter();
+    float seconds = float(CounterSeconds(LastHiddenTick, now, CounterFrequency));
+    LastHiddenTick = now;
+    glutTimerFunc(HiddenTickMs, OnHiddenTick, generation);
+    PassHiddenTime(seconds);
+}
+
+} // namespace
+
+void OnWindowStatus(int status) {
+    bool hidden = StatusHidesWindow(status);
+    if (hidden == WindowHidden) return;
+    WindowHidden = hidden;
+    int64_t now = QueryCounter();
+    if (hidden) {
+        HiddenAt = LastHiddenTick = now;
+        glutIdleFunc(nullptr); // freeglut sleeps between timers then
+        glutTimerFunc(HiddenTickMs, OnHiddenTick, ++HiddenGeneration);
+    } else {
+        CounterStart = StartAfterHidden(CounterStart, HiddenAt, now);
+        glutIdleFunc(OnIdle);
+        glutPostRedisplay();
+    }
+}
+
 void StartShell(int* argc, char** argv) {
     if (ShellOptions.endOnTerminate) std::signal(SIGTERM, EndAtOnce);
     // freeglut has no forms taking an exit routine; it ends the process with exit() itself.
     glutInit(argc, argv);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH | GLUT_MULTISAMPLE);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH |
+                        (ShellOptions.smoothing ? GLUT_MULTISAMPLE : 0));
     glutInitWindowSize(int(WindowWidth), int(WindowHeight));
     // Without a window manager freeglut places an unpositioned window at
     // (-1, -1), and its full-screen fallback then lands one pixel off the
@@ -116,6 +168,7 @@ void StartShell(int* argc, char** argv) {
     glutReshapeFunc(OnReshape);
     glutDisplayFunc(OnDisplay);
     glutIdleFunc(OnIdle);
+    glutWindowStatusFunc(OnWindowStatus);
     CounterFrequency = QueryCounterFrequency();
     CounterStart = QueryCounter();
 }

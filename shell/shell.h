@@ -20,12 +20,28 @@ extern uint32_t WindowHeight;
 // any counter values and any frequency above 0, without overflow.
 uint32_t FrameClockAt(int64_t counter, int64_t start, int64_t frequency);
 
+// The clock stands still while the window cannot be seen: the start moves on by
+// the time hidden, so the first frame after shows the motion where it stood,
+// with an ordinary step. Counter values as FrameClockAt takes them, any order.
+int64_t StartAfterHidden(int64_t start, int64_t hiddenAt, int64_t shownAt);
+// Seconds between two counter values, for the time that passes while hidden.
+double CounterSeconds(int64_t from, int64_t to, int64_t frequency);
+// Whether a window status freeglut reports (glutWindowStatusFunc) means that
+// nothing of the window can be seen: hidden (minimised) or fully covered.
+bool StatusHidesWindow(int status);
+// How often the hidden window's timer runs: the exit countdown and a host
+// window's end are noticed at most this late, and it costs next to no processor.
+constexpr unsigned HiddenTickMs = 100;
+
 // How the shell runs, set by main from the program's options before RunShell;
 // the defaults are the program's own full-screen window at full speed.
 struct ShellSettings {
     uint64_t hostWindow = 0;             // draw inside this window of another program; 0: none
     uint32_t frameDelayMicroseconds = 0; // a pause after each frame; 0: none
     bool endOnTerminate = false;         // SIGTERM ends the run at once with status 0
+    // A multisampled window (GLUT_MULTISAMPLE), as described; false: without
+    // it, several times lighter on a software renderer, with rougher edges.
+    bool smoothing = true;
     // Windows' own screensaver (.scr): with hostWindow its preview, else over
     // every monitor, ended by any input (PrepareSaverWindow).
     bool screensaver = false;
@@ -41,7 +57,8 @@ constexpr uint32_t DefaultSaverDelay = 20000;
 bool HasScreensaverExtension(const char* fileName);
 // The saved settings, each as read (null: missing or of another type); a
 // value out of range gives that setting's default.
-SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate);
+SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate,
+                                const uint32_t* smoothing);
 // The rectangle holding every monitor's (right and bottom exclusive).
 struct ScreenRect {
     int32_t left, top, right, bottom;
@@ -62,6 +79,8 @@ void HostSize(uint32_t* width, uint32_t* height);
 void OnReshape(int width, int height);
 void OnDisplay();
 void OnIdle();
+void OnWindowStatus(int status); // hidden: no frames, a slow timer instead of the idle callback
+extern bool WindowHidden;
 
 // The application's hooks, defined above the shell (app/).
 bool PreInit();
@@ -72,3 +91,7 @@ void Shutdown();
 // Between frames, where pictures can be handed over while the program runs
 // (the page's dropped ones): the sheet shows the pictures in `folder` instead.
 void ShowPictures(const char* folder);
+// While the window cannot be seen no frame is drawn and the frame clock stands
+// still; about every HiddenTickMs the shell hands over the real `seconds` that
+// passed, for what must go on meanwhile (the exit countdown).
+void PassHiddenTime(float seconds);

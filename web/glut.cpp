@@ -51,6 +51,11 @@ EM_JS(void, EnterBrowserFullScreen, (), {
     if (answer && answer.catch) answer.catch(function(){});
 });
 
+// ?smoothing=0 on the page's address: a context without antialiasing, as
+// --no-smoothing asks of a desktop window.
+EM_JS(int, PageAsksNoSmoothing, (),
+      { return new URLSearchParams(location.search).get('smoothing') == '0' ? 1 : 0; });
+
 EM_JS(void, LeaveBrowserFullScreen, (), {
     if (!(document.fullscreenElement || document.webkitFullscreenElement)) return;
     var leave = document.exitFullscreen || document.webkitExitFullscreen;
@@ -487,7 +492,7 @@ int glutCreateWindow(const char* title) {
     attributes.alpha = (DisplayMode & GLUT_ALPHA) != 0;
     attributes.depth = (DisplayMode & GLUT_DEPTH) != 0;
     attributes.stencil = (DisplayMode & GLUT_STENCIL) != 0;
-    attributes.antialias = (DisplayMode & GLUT_MULTISAMPLE) != 0;
+    attributes.antialias = (DisplayMode & GLUT_MULTISAMPLE) != 0 && !PageAsksNoSmoothing();
     // What a frame leaves stays for the next, as Hyperspace's trails need.
     attributes.preserveDrawingBuffer = EM_TRUE;
     attributes.majorVersion = 1;
@@ -539,6 +544,10 @@ void glutMouseFunc(void (*callback)(int, int, int, int)) {
 void glutMotionFunc(void (*callback)(int, int)) {
     Glut.motion = callback;
 }
+
+// The browser itself draws no frame for a hidden page, and the page's clock
+// stands still meanwhile (shell/platform_web.cpp): no status to report.
+void glutWindowStatusFunc(void (*)(int)) {}
 
 void glutTimerFunc(unsigned int milliseconds, void (*callback)(int), int value) {
     int slot = PutTimer({callback, value});

@@ -124,6 +124,8 @@ TEST(Install, ScreensaverIsARelativeLinkToTheProgramWithItsSettings) {
         for (const char* part : {"<screensaver name=\"ondrel\" _label=\"Ondrel\" gl=\"yes\">",
                                  "<command arg=\"--root\"/>", "arg=\"--delay %\"",
                                  "default=\"20000\"", "arg-set=\"--fps\"", "<file id=\"pictures\"",
+                                 "<boolean id=\"smoothing\" _label=\"Smooth edges\" "
+                                 "arg-unset=\"--no-smoothing\"/>",
                                  "arg=\"--pictures %\"", "<_description>", "</screensaver>"})
             EXPECT_NE(xml.find(part), std::string::npos) << tree << ": " << part;
     }

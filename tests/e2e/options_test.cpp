@@ -56,6 +56,7 @@ TEST(Options, HelpNamesGlutOptionsKeysPictureLookupAndTheScreensaverOptions) {
              "  --window          a window of its own, full screen (the default)",
              "  --delay MICROSECONDS",
              "  --fps             show the frame-rate readout from the start",
+             "  --no-smoothing    a window without multisampling: rougher edges, several",
              "--window-id, SIGTERM ends the run at once with status 0.",
              "-display DISPLAY (the X display to use), -sync, -gldebug, -direct and",
              "Keys: press ? while it runs for the help page that lists them all; drag",

@@ -140,6 +140,50 @@ TEST(Embedded, DelayBoundsTheFrameRate) {
 #endif
 }
 
+// Smoothing is the multisampled window: on by default, as described, and
+// --no-smoothing asks for a window whose visual has no samples. The probe
+// reads GL_SAMPLES in the program's own context at its first swap.
+TEST(Embedded, NoSmoothingGivesAWindowWithoutSamples) {
+#ifndef ONDREL_FRAME_PROBE
+    GTEST_SKIP() << "the frame probe is not built with the sanitizers";
+#else
+    struct Case {
+        std::vector<std::string> options;
+        bool multisampled;
+    } cases[] = {
+        {{}, true}, {{"--no-smoothing"}, false}, {{"--no-smoothing", "--delay", "20000"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "no option" : c.options[0]);
+        HostWindow host(HostX, HostY, HostWidth, HostHeight);
+        ASSERT_TRUE(host.Ready());
+        char pattern[] = "/tmp/ondrel-probe-XXXXXX";
+        int fd = mkstemp(pattern);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        std::string probe = pattern;
+        uint64_t fields[6] = {};
+        auto drew = [&] {
+            std::ifstream in(probe, std::ios::binary);
+            in.read(reinterpret_cast<char*>(fields), sizeof fields);
+            return in && fields[2] > 0;
+        };
+        std::vector<std::string> wrapper = PreloadVariables(ONDREL_FRAME_PROBE);
+        wrapper.insert(wrapper.begin(), "env");
+        wrapper.push_back("ONDREL_PROBE=" + probe);
+        std::vector<std::string> arguments = {"--window-id", HexWindowId(host.id())};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        Program program(true, wrapper, arguments);
+        EXPECT_TRUE(WaitUntil(drew, 30)) << "no frame";
+        unlink(probe.c_str());
+        if (c.multisampled)
+            EXPECT_GT(fields[5], 1u);
+        else
+            EXPECT_EQ(fields[5], 0u);
+        EXPECT_TRUE(WaitUntil([&] { return PictureFills(program, HostWidth, HostHeight); }, 30));
+    }
+#endif
+}
+
 // A freeglut that goes past the program's XCreateWindow makes its window on
 // the screen: the program says so and ends, rather than draw full screen.
 TEST(Embedded, AWindowMadeOutsideTheHostEndsWithStatusOne) {

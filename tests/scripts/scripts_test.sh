@@ -2,7 +2,7 @@
 # scripts/lib.sh, scripts/run, scripts/test and scripts/windows in a copy of
 # the scripts, with stand-ins on PATH for the commands they call (apt-get,
 # dpkg-query, sudo, clang++, cmake, ctest, cpack) and for scripts/fuzz, soak,
-# web and windows, each writing its arguments to a log: apt waits for the
+# bench, web and windows, each writing its arguments to a log: apt waits for the
 # package lock, clang's fuzzing runtime is an optional step whose failure skips
 # only the fuzzing, scripts/run and scripts/test build in folders of their own,
 # and scripts/windows builds the freeglut apt-get source unpacked, refusing
@@ -43,7 +43,7 @@ stub cmake 'while [ $# -gt 0 ]; do
     esac; shift
 done'
 stub ctest 'echo "ctest in ${PWD##*/}" >>'"$log"
-for script in fuzz soak web windows; do
+for script in fuzz soak bench web windows; do
     printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$script" "$log" >"$work/repo/scripts/$script"
     chmod +x "$work/repo/scripts/$script"
 done
@@ -120,6 +120,7 @@ done
 check "the clang suite builds the fuzz target" configured_with build-clang -DONDREL_FUZZ=ON
 check "fuzzed and soaked in the Release suite's folder" \
     bash -c "grep -q '^fuzz 60' '$log' && grep -q '^soak 1 build-test' '$log'"
+check "the bench's short run on the Release suite's build" grep -q '^bench --smoke --build build-test$' "$log"
 check "the web page and the Windows build tested last" \
     bash -c "tail -2 '$log' | tr '\\n' ' ' | grep -qx 'web --test windows --test '"
 check "scripts/test leaves build/ alone" not_logged " build( |$)"

@@ -1,10 +1,15 @@
 // The shell's arithmetic: the frame clock as a function of counter values and
-// frequency, and the frame step and caption alpha derived from it.
+// frequency, the clock standing still while the window is hidden, and the
+// frame step and caption alpha derived from it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>   // exit
+#include <iterator>  // size
+#include <GL/glut.h> // the window statuses
 
 #include "app/app.h"
+#include "controls/controls.h" // FadeLevel
 
 TEST(FrameClock, MillisecondsFromCounter) {
     struct Case {
@@ -95,4 +100,99 @@ TEST(TitleCaption, AlphaFallsFromOneToZeroFastestAtFirst) {
     EXPECT_NEAR(TitleCaptionAlpha(1.5f), 0.5f, 1e-7);
     EXPECT_GT(1.0f - TitleCaptionAlpha(1.0f), TitleCaptionAlpha(1.0f) - TitleCaptionAlpha(2.0f));
     EXPECT_LE(TitleCaptionAlpha(4.86f), 0.1f + 1e-3f);
+}
+
+// ---- While the window is hidden ----------------------------------------------
+
+// Hidden from hiddenAt to shownAt, the clock goes on from where it stood: a
+// counter d past shownAt reads as d past hiddenAt did. A fault here makes the
+// motion leap (or run backwards) when the window is seen again.
+TEST(HiddenClock, StandsStillWhileHidden) {
+    const int64_t ns = 1000000000;
+    struct Case {
+        int64_t start, hiddenAt, shownAt, frequency;
+    } cases[] = {
+        {0, 5 * ns, 65 * ns, ns},                                    // a minute minimised
+        {123456, 2000, 2000, 1000},                                  // shown at once: nothing moves
+        {7 * ns, 9 * ns, 9 * ns + 1, ns},                            // one count
+        {0, int64_t(3579545) * 4, int64_t(3579545) * 3600, 3579545}, // an hour, an odd frequency
+        {INT64_MAX / 2, INT64_MAX / 2 + 10 * ns, INT64_MAX - 5 * ns, ns}, // the counter's top
+        {-50 * ns, -20 * ns, 30 * ns, ns}, // a counter that started below 0
+    };
+    for (const Case& c : cases) {
+        int64_t start = StartAfterHidden(c.start, c.hiddenAt, c.shownAt);
+        for (int64_t after : {int64_t(0), c.frequency / 60, c.frequency * 3}) {
+            int64_t seen = int64_t(uint64_t(c.shownAt) + uint64_t(after));
+            int64_t before = int64_t(uint64_t(c.hiddenAt) + uint64_t(after));
+            EXPECT_EQ(FrameClockAt(seen, start, c.frequency),
+                      FrameClockAt(before, c.start, c.frequency))
+                << c.hiddenAt << " to " << c.shownAt << ", " << after << " after";
+        }
+    }
+}
+
+// A run at 60 frames a second, hidden three times (the last for a whole day):
+// the frame after each return steps as the frames before it, so the motion
+// neither jumps nor falls back on the stall's stand-in step, and the clock
+// counts only the time the window was seen.
+TEST(HiddenClock, TheFirstFrameBackStepsAsAnOrdinaryFrame) {
+    const int64_t frequency = 10000000, frame = frequency / 60;
+    const int64_t hidden[][2] = {{100, 30 * frequency},
+                                 {250, 2 * frequency},
+                                 {400, 86400 * frequency}}; // after frame n, for so long
+    int64_t start = 0, counter = 0, seenCounts = 0;
+    double last = 0;
+    size_t next = 0;
+    for (int n = 1; n <= 500; ++n) {
+        counter += frame;
+        seenCounts += frame;
+        double now = FrameClockAt(counter, start, frequency) * 0.001;
+        float step = NextFrameStep(now, last);
+        EXPECT_NEAR(step, 1.0 / 60, 0.0011) << "frame " << n;
+        last = now;
+        if (next < std::size(hidden) && n == hidden[next][0]) {
+            int64_t hiddenAt = counter + frame / 3; // between two frames
+            counter = hiddenAt + hidden[next][1];
+            start = StartAfterHidden(start, hiddenAt, counter);
+            counter -= frame / 3;
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, std::size(hidden));
+    EXPECT_EQ(FrameClockAt(counter, start, frequency), uint32_t(seenCounts * 1000 / frequency));
+}
+
+TEST(HiddenClock, RealSecondsPassWhileHidden) {
+    EXPECT_DOUBLE_EQ(CounterSeconds(1000, 1100, 1000), 0.1);
+    EXPECT_DOUBLE_EQ(CounterSeconds(0, 1800000000, 1000000000), 1.8);
+    EXPECT_DOUBLE_EQ(CounterSeconds(INT64_MAX, INT64_MIN + 99, 100), 1.0); // across the wrap
+}
+
+// The statuses freeglut reports: minimised and fully covered hide the window;
+// shown again, whole or in part, it draws.
+TEST(HiddenClock, HiddenAndFullyCoveredAreHidden) {
+    EXPECT_TRUE(StatusHidesWindow(GLUT_HIDDEN));
+    EXPECT_TRUE(StatusHidesWindow(GLUT_FULLY_COVERED));
+    EXPECT_FALSE(StatusHidesWindow(GLUT_FULLY_RETAINED));
+    EXPECT_FALSE(StatusHidesWindow(GLUT_PARTIALLY_RETAINED));
+}
+
+// The exit countdown falls by the real time handed over while hidden, so
+// Escape still ends the run about 1.8 s later with no frame drawn: 17 ticks of
+// 0.1 s leave it running, the 18th ends it with status 0. Without Escape the
+// hidden time changes nothing.
+TEST(HiddenClockDeathTest, EscapeEndsTheRunOnTimeWhileHidden) {
+    FadeLevel = 1.0f;
+    for (int tick = 0; tick < 100; ++tick)
+        PassHiddenTime(0.1f);
+    EXPECT_EQ(FadeLevel, 1.0f);
+    auto tick = [](int ticks) {
+        FadeLevel = 0.999f; // as Escape sets it
+        for (int i = 0; i < ticks; ++i)
+            PassHiddenTime(0.1f);
+        std::exit(3); // still running
+    };
+    EXPECT_EXIT(tick(17), testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(tick(18), testing::ExitedWithCode(0), "");
+    FadeLevel = 1.0f;
 }

@@ -97,6 +97,30 @@ TEST(ReadSaverOptions, HandsTheShellItsSettingsAndLeavesGlutTheRest) {
     }
 }
 
+// Smoothing (the multisampled window) is on unless --no-smoothing asks; a
+// near word goes to GLUT and leaves it on.
+TEST(ReadSaverOptions, NoSmoothingTurnsTheMultisampledWindowOff) {
+    struct Case {
+        std::vector<const char*> words;
+        bool smoothing;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{}, true, {}},
+        {{"--no-smoothing"}, false, {}},
+        {{"--root", "--no-smoothing", "--delay", "20000"}, false, {}},
+        {{"-display", ":1", "--no-smoothing", "-sync"}, false, {"-display", ":1", "-sync"}},
+        {{"--no-smoothing=1", "--smoothing", "-no-smoothing"},
+         true,
+         {"--no-smoothing=1", "--smoothing", "-no-smoothing"}},
+    };
+    for (const Case& c : cases) {
+        Read read = ReadOptions(c.words);
+        EXPECT_EQ(read.wrong, nullptr);
+        EXPECT_EQ(read.options.shell.smoothing, c.smoothing) << c.words.size() << " words";
+        EXPECT_EQ(read.left, c.left);
+    }
+}
+
 TEST(ReadSaverOptions, AWrongValueIsOneLineSayingWhatItWants) {
     struct Case {
         std::vector<const char*> words;

@@ -111,21 +111,26 @@ TEST(WindowsSaver, SavedSettingsOutOfRangeOrMissingGiveEachItsDefault) {
     struct Case {
         const uint32_t* delay;
         const uint32_t* fps;
+        const uint32_t* smoothing;
         uint32_t expectedDelay;
-        bool expectedFps;
+        bool expectedFps, expectedSmoothing;
     };
     const uint32_t zero = 0, one = 1, two = 2, most = 10000000, beyond = 10000001,
                    huge = UINT32_MAX, some = 5000;
     const Case cases[] = {
-        {nullptr, nullptr, 20000, false}, {&zero, &one, 0, true},
-        {&most, &zero, most, false},      {&beyond, &two, 20000, false},
-        {&huge, &huge, 20000, false},     {&some, nullptr, some, false},
-        {nullptr, &one, 20000, true},
+        {nullptr, nullptr, nullptr, 20000, false, true}, // nothing saved: the defaults
+        {&zero, &one, &zero, 0, true, false},
+        {&most, &zero, &one, most, false, true},
+        {&beyond, &two, &two, 20000, false, true},
+        {&huge, &huge, &huge, 20000, false, true},
+        {&some, nullptr, &zero, some, false, false}, // each setting apart from the others
+        {nullptr, &one, nullptr, 20000, true, true},
     };
     for (const Case& c : cases) {
-        SaverSettings settings = SaverSettingsFrom(c.delay, c.fps);
+        SaverSettings settings = SaverSettingsFrom(c.delay, c.fps, c.smoothing);
         EXPECT_EQ(settings.delayMicroseconds, c.expectedDelay);
         EXPECT_EQ(settings.showFrameRate, c.expectedFps);
+        EXPECT_EQ(settings.smoothing, c.expectedSmoothing);
     }
     EXPECT_EQ(DefaultSaverDelay, 20000u); // 50 frames a second at most
 }

@@ -106,6 +106,25 @@ describe('loading', () => {
     }
   });
 
+  // Smoothing is the multisampled context, as the desktop's window; the
+  // address's ?smoothing=0 asks for one without, as --no-smoothing does.
+  test('?smoothing=0 gives a context without antialiasing; without it, one with', async () => {
+    for (const [query, antialias] of [['', true], ['?smoothing=0', false], ['?smoothing=1', true]]) {
+      const page = await openPage(browser, url + query, Size);
+      await waitForProgram(page);
+      await page.waitForFunction(() => Module._ondrel_frames_drawn() >= 2, { timeout: 30000 });
+      const attributes = await page.evaluate(() => {
+        const context = document.getElementById('canvas').getContext('webgl');
+        return { antialias: context.getContextAttributes().antialias, samples: context.getParameter(context.SAMPLES) };
+      });
+      assert.equal(attributes.antialias, antialias, query || 'no query');
+      if (antialias) assert.ok(attributes.samples > 1, `${query}: ${attributes.samples} samples`);
+      else assert.equal(attributes.samples, 0, query);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
+  });
+
   test('the page\'s files are at most 200 KB gzipped', () => {
     const sizes = readdirSync(Site).map((name) => gzipSync(readFileSync(join(Site, name)), { level: 9 }).length);
     const total = sizes.reduce((a, b) => a + b, 0);

@@ -381,6 +381,13 @@ std::unique_ptr<Program> StartScreensaver() {
     return saver->WaitForFullScreen() ? std::move(saver) : nullptr;
 }
 
+// Whether freeglut asked Wine for a multisampled pixel format (GLUT_MULTISAMPLE
+// goes through wglChoosePixelFormatARB; without it, plain ChoosePixelFormat).
+bool AskedForSamples(const Program& program) {
+    return ReadFile(program.folder() + "/stderr.txt").find("wglChoosePixelFormatARB") !=
+           std::string::npos;
+}
+
 int Swaps(const Program& program) {
     std::istringstream lines(ReadFile(program.folder() + "/stderr.txt"));
     int swaps = 0;
@@ -532,7 +539,7 @@ TEST(WindowsScreensaver, PreviewDrawsInsideItsHostFollowsItsSizeAndEndsWithIt) {
     EXPECT_EQ(x.MappedTopLevels(), 0) << "a window of the preview's was mapped on the screen";
 }
 
-// The settings dialog from the keyboard: OK saves both settings, Cancel
+// The settings dialog from the keyboard: OK saves every setting, Cancel
 // nothing; the screensaver then runs with them, and with each setting's
 // default where the registry holds garbage.
 TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) {
@@ -558,7 +565,8 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     auto dialog = openDialog();
     ASSERT_TRUE(dialog) << "no settings dialog";
     // The pause's field has the focus, its text selected: typing replaces it.
-    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Tab && "
+    // Tab order: the pause, Show frame rate (turned on), Smooth edges (off), the folder.
+    RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Tab space Tab && "
                "xdotool type --delay 50 'C:\\Pictures' && xdotool key Return");
     int status = -1;
     ASSERT_TRUE(dialog->WaitExit(10, &status)) << "OK did not close the dialog";
@@ -566,6 +574,7 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     std::string saved = QueryRegistry();
     EXPECT_NE(saved.find("Delay    REG_DWORD    0x7a120"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ShowFrameRate    REG_DWORD    0x1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Smoothing    REG_DWORD    0x0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("PicturesFolder    REG_SZ    C:\\Pictures"), std::string::npos) << saved;
 
     dialog = openDialog();
@@ -586,12 +595,14 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     int slow = Swaps(*saver) - first;
     EXPECT_LE(slow, 7) << "frames in 3 s at 0.5 s a frame";
     EXPECT_GE(slow, 3);
+    EXPECT_FALSE(AskedForSamples(*saver)) << "Smooth edges off, yet a multisampled window";
     saver->Key("x");
     ASSERT_TRUE(saver->WaitExit(5, &status));
 
     // Garbage: the defaults, no readout and the default pause.
     SetRegistry("Delay", "REG_SZ", "fast");
     SetRegistry("ShowFrameRate", "REG_DWORD", "7");
+    SetRegistry("Smoothing", "REG_SZ", "off");
     saver = StartScreensaver();
     ASSERT_TRUE(saver);
     saver->Sleep(1.0);
@@ -601,6 +612,7 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     int fast = Swaps(*saver) - first;
     EXPECT_GT(fast, slow + 3) << "the default pause is 20 ms";
     EXPECT_LE(fast, 3 * 50 + 5) << "at most 50 frames a second";
+    EXPECT_TRUE(AskedForSamples(*saver)) << "smoothing is on by default";
     saver->Key("x");
     ASSERT_TRUE(saver->WaitExit(5, &status));
     unsetenv("WINE_CHANNELS");

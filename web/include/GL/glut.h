@@ -48,6 +48,12 @@ extern "C" {
 #define GLUT_SCREEN_HEIGHT 0x00C9
 #define GLUT_ELAPSED_TIME 0x02BC
 
+/* Window states for glutWindowStatusFunc (the page never reports one). */
+#define GLUT_HIDDEN 0x0000
+#define GLUT_FULLY_RETAINED 0x0001
+#define GLUT_PARTIALLY_RETAINED 0x0002
+#define GLUT_FULLY_COVERED 0x0003
+
 /* Cursors: the page knows the default and none. */
 #define GLUT_CURSOR_INHERIT 0x0064
 #define GLUT_CURSOR_NONE 0x0065
@@ -66,6 +72,7 @@ void glutSpecialFunc(void (*callback)(int key, int x, int y));
 void glutMouseFunc(void (*callback)(int button, int state, int x, int y));
 void glutMotionFunc(void (*callback)(int x, int y));
 void glutTimerFunc(unsigned int milliseconds, void (*callback)(int value), int value);
+void glutWindowStatusFunc(void (*callback)(int state));
 
 /* Starts the page's animation frames and returns to the browser: it never returns. */
 void glutMainLoop(void);
