@@ -1,7 +1,6 @@
 // The platform on Linux and other POSIX systems: the monotonic clock,
 // /proc/self/exe for the executable's folder, opening a picture without
-// blocking on a pipe or a device, the frame's pause, and the screen's scale
-// from the X server's resources.
+// blocking on a pipe or a device, and the frame's pause.
 #include <cerrno>     // errno, EISDIR, ENODEV
 #include <dirent.h>   // opendir, readdir, closedir
 #include <fcntl.h>    // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
@@ -10,11 +9,7 @@
 #include <time.h>     // clock_gettime, CLOCK_MONOTONIC, nanosleep
 #include <unistd.h>   // readlink, close
 
-#include <GL/glx.h>        // glXGetCurrentDisplay
-#include <X11/Xlib.h>      // XResourceManagerString
-#include <X11/Xresource.h> // XrmGetStringDatabase, XrmGetResource
-
-#include "shell/shell.h" // ScaleOfDpiResource
+#include "shell/platform.h"
 
 int64_t QueryCounter() {
     timespec now;
@@ -79,28 +74,4 @@ void PauseMicroseconds(uint32_t microseconds) {
     // A signal may cut the pause short: one quicker frame does no harm.
     timespec pause = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
     nanosleep(&pause, nullptr);
-}
-
-// As desktop toolkits do: the Xft.dpi resource the session loaded into the
-// server (xrdb), not the screen's stated physical size, which is often wrong.
-// Xlib reads the resources once, when the display is opened, so once is enough.
-uint32_t QueryScreenScale() {
-    static uint32_t scale = 0;
-    if (scale != 0) return scale;
-    Display* display = glXGetCurrentDisplay(); // the one GLUT opened, its window current
-    if (!display) return 1;
-    const char* resources = XResourceManagerString(display);
-    XrmDatabase database = nullptr;
-    const char* value = nullptr;
-    if (resources) {
-        XrmInitialize();
-        database = XrmGetStringDatabase(resources);
-        char* type = nullptr;
-        XrmValue found;
-        if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &found))
-            value = found.addr;
-    }
-    scale = ScaleOfDpiResource(value);
-    if (database) XrmDestroyDatabase(database);
-    return scale;
 }

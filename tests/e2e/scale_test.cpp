@@ -1,13 +1,16 @@
 // The screen's scale on a 4K screen: the real program on an X server of its
 // own, 3840 x 2160, with the session's Xft.dpi loaded by xrdb as a desktop
 // loads it. The help page's text grows by the whole scale (96 dpi: 1; 144 and
-// 192: 2) and the F key's window with it.
+// 192: 2) and the F key's window with it. One start of the program per dpi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,32 +20,34 @@ namespace {
 
 constexpr int ScreenWidth = 3840, ScreenHeight = 2160;
 
-// The lit pixels' bounds inside a box of the screen.
+// The white pixels' bounds in the screen's top left quarter: the help page's.
+// With the stars off and the sheet plain orange (textures off), nothing else
+// is white once the caption and the keys' messages have gone.
 struct Extent {
     int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
     int width() const { return right - left + 1; }
     int height() const { return bottom - top + 1; }
 };
 
-// Below the top line's messages (at most 50 pixels at scale 2), above the
-// caption's lowest place (80 % of the height, less its 160 pixels at scale 2),
-// left of the sheet: only the help page's text is lit there with the stars off.
-constexpr int BoxX0 = 0, BoxY0 = 110, BoxX1 = 1250, BoxY1 = 1350;
-
-Extent HelpText(const Screen& s) {
+Extent HelpPage(const Screen& s) {
     Extent e;
-    for (int y = BoxY0; y < BoxY1; y++)
-        for (int x = BoxX0; x < BoxX1; x++)
-            if (s.Lit(x, y)) {
-                e.left = std::min(e.left, x);
-                e.right = std::max(e.right, x);
-                e.top = std::min(e.top, y);
-                e.bottom = std::max(e.bottom, y);
-            }
+    for (int y = 0; y < s.height * 2 / 3; y++)
+        for (int x = 0; x < s.width / 3; x++) {
+            const uint8_t* p = s.At(x, y);
+            if (std::min({p[0], p[1], p[2]}) < 160) continue;
+            e.left = std::min(e.left, x);
+            e.right = std::max(e.right, x);
+            e.top = std::min(e.top, y);
+            e.bottom = std::max(e.bottom, y);
+        }
     return e;
 }
 
-class ScreenScaleTest : public ::testing::Test {
+struct Case {
+    int dpi, scale;
+};
+
+class ScreenScaleTest : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -88,56 +93,52 @@ class ScreenScaleTest : public ::testing::Test {
 
 } // namespace
 
-TEST_F(ScreenScaleTest, HelpPageAndWindowedSizeFollowXftDpi) {
+// The help page full screen, then the F key's window. The page's ink at scale
+// s: the title's "O" from 22 s, the dashes' line to 499 s (its last dash at pen
+// 30 + 58 x 8 a scale); from the title's top, 26 s above its foot at 9 % of the
+// height (194), down to 6 s above the last line's foot (647 at scale 1, 1101
+// at 2: steps of 17 s below the title). At 96 dpi these are the page's own
+// sizes; a scale of 1.5 or a missed one would miss them all.
+TEST_P(ScreenScaleTest, HelpPageAndWindowedSizeFollowXftDpi) {
     ASSERT_EQ(RunCommand("command -v xrdb"), 0) << "scripts/test installs x11-xserver-utils";
-    struct Run {
-        int dpi, scale;
-        Extent help;
-    } runs[] = {{96, 1, {}}, {144, 2, {}}, {192, 2, {}}};
-    for (Run& run : runs) {
-        SCOPED_TRACE(std::to_string(run.dpi) + " dpi");
-        ASSERT_EQ(
-            RunCommand("echo 'Xft.dpi: " + std::to_string(run.dpi) + "' | xrdb -nocpp -load -"), 0);
-        Program program;
-        int width = 0, height = 0;
-        ASSERT_TRUE(program.WaitForFullScreen(&width, &height));
-        ASSERT_EQ(width, ScreenWidth);
-        program.Key("u"); // no stars: only text is lit beside the sheet
-        program.Key("question");
-        // The help page's 27 lines stand there at once, with the title.
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                Screen s = program.Grab();
-                run.help = s.width > 0 ? HelpText(s) : Extent();
-                return run.help.height() > 400;
-            },
-            30))
-            << "no help page";
-        if (std::getenv("ONDREL_SCREENSHOTS"))
-            program.Grab().SavePng("scale-" + std::to_string(run.dpi) + ".png");
+    const Case c = GetParam();
+    const int s = c.scale, lastFoot = s == 1 ? 647 : 1101;
+    ASSERT_EQ(RunCommand("echo 'Xft.dpi: " + std::to_string(c.dpi) + "' | xrdb -nocpp -load -"), 0);
+    auto started = std::chrono::steady_clock::now();
+    Program program;
+    int width = 0;
+    ASSERT_TRUE(program.WaitForFullScreen(&width));
+    ASSERT_EQ(width, ScreenWidth);
+    for (const char* key : {"u", "t", "question"}) // no stars, a plain sheet, the page
+        program.Key(key);
+    // Past the caption (6 s from the start) and the keys' messages (3 s),
+    // which stand where the page does.
+    std::this_thread::sleep_until(
+        std::max(started + std::chrono::seconds(7),
+                 std::chrono::steady_clock::now() + std::chrono::milliseconds(3200)));
+    Extent help;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Screen screen = program.Grab();
+            help = screen.width > 0 ? HelpPage(screen) : Extent();
+            return help.height() > 400 * s && help.left >= 15 * s;
+        },
+        60))
+        << "no help page alone: white from " << help.left << ", " << help.top << " to "
+        << help.right << ", " << help.bottom;
+    if (std::getenv("ONDREL_SCREENSHOTS"))
+        program.Grab().SavePng("scale-" + std::to_string(c.dpi) + ".png");
+    EXPECT_NEAR(help.left, 22 * s, 2);
+    EXPECT_NEAR(help.right, 499 * s, 3);
+    EXPECT_NEAR(help.top, 194 - 26 * s, 2);
+    EXPECT_NEAR(help.bottom, lastFoot - 6 * s, 3);
 
-        // The title at 20 pixels a scale from the left edge; the longest line
-        // (55 characters, pens 8.1 apart at size 18) ends near 476 a scale.
-        EXPECT_NEAR(run.help.left, 20 * run.scale, 2 * run.scale);
-        EXPECT_NEAR(run.help.right, 476 * run.scale, 6 * run.scale);
-
-        int side = 512 * run.scale;
-        program.Key("f");
-        EXPECT_TRUE(program.WaitForSize(side, side)) << "the windowed size at scale " << run.scale;
-        program.Key("Escape");
-        int status = -1;
-        EXPECT_TRUE(program.WaitExit(30, &status));
-    }
-    // One scale, one picture: 144 and 192 dpi draw the same text.
-    EXPECT_EQ(runs[1].help.left, runs[2].help.left);
-    EXPECT_EQ(runs[1].help.right, runs[2].help.right);
-    EXPECT_EQ(runs[1].help.top, runs[2].help.top);
-    EXPECT_EQ(runs[1].help.bottom, runs[2].help.bottom);
-    // Twice the glyphs and twice the steps between the lines; the title stays
-    // at its share of the height, so the block grows downwards.
-    double across = double(runs[2].help.width()) / runs[0].help.width();
-    double down = double(runs[2].help.height()) / runs[0].help.height();
-    EXPECT_NEAR(across, 2.0, 0.03);
-    EXPECT_NEAR(down, 2.0, 0.03);
-    EXPECT_LT(runs[2].help.top, runs[0].help.top) << "the title's taller glyphs reach higher";
+    program.Key("f");
+    EXPECT_TRUE(program.WaitForSize(512 * s, 512 * s)) << "the windowed size at scale " << s;
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ScreenScaleTest,
+                         ::testing::Values(Case{96, 1}, Case{144, 2}, Case{192, 2}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::to_string(info.param.dpi) + "dpi";
+                         });

@@ -580,13 +580,15 @@ TEST_F(OverlayTest, EveryTextAtTheScreensScale) {
              glEnable(0x1234);
              Overlay.ReportGLError();
          },
-         256, 639, 430, 469}, // runs off the right edge
+         256, 256 + 20 * 18 + 19, 430, 469}, // "invalid", then a space and the window's edge
         // Title "Ondrel" at (40, 43), size 60: pens 27 apart, quads 30 wide,
         // cut by the window's top edge.
         {"help title",
          [] {
+             Overlay.rememberFlag = 0;
              Overlay.DrawText(HelpTitle, int16_t(HelpTitleX * 2), LayOutHelpPage(480, 2).titleY,
                               HelpTitleSize * 2);
+             Overlay.rememberFlag = 1;
          },
          40, 40 + 5 * 27 + 29, 480 - 43, 479},
     };
