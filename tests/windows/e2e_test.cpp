@@ -311,9 +311,11 @@ TEST(WindowsProgram, DrawsItsTextAtTheSystemsScale) {
         << "no help title alone in the top left: ink from " << left;
     EXPECT_NEAR(left, 40, 3);
     EXPECT_NEAR(right, 40 + 5 * 27 + 30, 4);
-    // The title's foot at 9 % of the height (69), its glyphs 60 high.
+    // The title's foot at 9 % of the height (69), its glyphs 60 high: the
+    // ink of "Ondrel" from 26 a scale above the foot, about 20 a scale tall.
+    EXPECT_NEAR(top, 69 - 26 * 2, 3);
+    EXPECT_GT(bottom - top, 30) << "glyphs of the 96-dpi size, from row " << top;
     EXPECT_LE(bottom, 69);
-    EXPECT_GT(bottom - top, 40) << "glyphs of the 96-dpi size";
     program.Key("Escape");
     int status = -1;
     EXPECT_TRUE(program.WaitExit(20, &status));
