@@ -126,8 +126,6 @@ TEST_P(ScreenScaleTest, HelpPageAndWindowedSizeFollowXftDpi) {
         60))
         << "no help page alone: white from " << help.left << ", " << help.top << " to "
         << help.right << ", " << help.bottom;
-    if (std::getenv("ONDREL_SCREENSHOTS"))
-        program.Grab().SavePng("scale-" + std::to_string(c.dpi) + ".png");
     EXPECT_NEAR(help.left, 22 * s, 2);
     EXPECT_NEAR(help.right, 499 * s, 3);
     EXPECT_NEAR(help.top, 194 - 26 * s, 2);
