@@ -143,8 +143,8 @@ bool DrawFrame() {
 
     if (NowSeconds < CaptionSeconds)
         DrawTitleCaption("Ondrel", int16_t(TruncateToInt32(WindowWidth * 0.1)),
-                         int16_t(TruncateToInt32(WindowHeight * 0.8)), CaptionSize,
-                         TitleCaptionAlpha(NowSeconds));
+                         int16_t(TruncateToInt32(WindowHeight * 0.8)),
+                         CaptionSize * float(ScreenScale), TitleCaptionAlpha(NowSeconds));
     Overlay.ReportGLError();
     return true;
 }

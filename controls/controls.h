@@ -100,7 +100,7 @@ struct CommandMessage {
 
 constexpr double DecreaseFactor = 0.9;
 constexpr double IncreaseFactor = 1.111111; // the decimal itself, not 10/9
-constexpr int WindowedSize = 512;           // the window after leaving full screen
+constexpr int WindowedSize = 512;           // the window after leaving full screen, at scale 1
 
 const KeyCommand* FindKeyCommand(unsigned char key); // nullptr for an unbound key
 const KeyCommand* FindSpecialKeyCommand(int key);    // GLUT special-key codes
@@ -122,6 +122,7 @@ int MouseOffset(int position, uint32_t windowSize); // position - size / 2, towa
 
 // Leaving full screen: the windowed size is owed until the window has it.
 enum class WindowSizeStep { Wait, Request, Settled };
-WindowSizeStep NextWindowSizeStep(int fullScreen, int width, int height);
-void ApplyWindowMode(); // follows AppFullScreen
+WindowSizeStep NextWindowSizeStep(int fullScreen, int width, int height, int size);
+int WindowedSizeAt(uint32_t scale); // the windowed size at the screen's scale
+void ApplyWindowMode();             // follows AppFullScreen
 bool WindowedSizeOwed();

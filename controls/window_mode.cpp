@@ -1,4 +1,5 @@
-// The F key's window: full screen, or a 512 x 512 window.
+// The F key's window: full screen, or a 512 x 512 window at the screen's
+// scale (1024 x 1024 at scale 2).
 //
 // freeglut carries out leaving full screen after the key callback returns, and
 // without a window manager it then restores the size the window had before
@@ -10,6 +11,7 @@
 #include <GL/freeglut.h> // GLUT_FULL_SCREEN
 
 #include "controls/controls.h"
+#include "shell/shell.h" // ScreenScale
 
 static const unsigned int RetryMilliseconds = 10;
 static const int MostRetries = 200; // about two seconds of waiting for the leave
@@ -18,10 +20,14 @@ static int SizeOwed = 0;
 static int Retries = 0;
 static int TimerArmed = 0;
 
-WindowSizeStep NextWindowSizeStep(int fullScreen, int width, int height) {
+WindowSizeStep NextWindowSizeStep(int fullScreen, int width, int height, int size) {
     if (fullScreen) return WindowSizeStep::Wait;
-    if (width == WindowedSize && height == WindowedSize) return WindowSizeStep::Settled;
+    if (width == size && height == size) return WindowSizeStep::Settled;
     return WindowSizeStep::Request;
+}
+
+int WindowedSizeAt(uint32_t scale) {
+    return WindowedSize * int(scale);
 }
 
 bool WindowedSizeOwed() {
@@ -34,14 +40,15 @@ bool WindowedSizeOwed() {
 static void PayWindowedSize(int) {
     TimerArmed = 0;
     if (!SizeOwed) return;
+    int size = WindowedSizeAt(ScreenScale);
     WindowSizeStep step = NextWindowSizeStep(glutGet(GLUT_FULL_SCREEN), glutGet(GLUT_WINDOW_WIDTH),
-                                             glutGet(GLUT_WINDOW_HEIGHT));
+                                             glutGet(GLUT_WINDOW_HEIGHT), size);
     if (step == WindowSizeStep::Wait && ++Retries <= MostRetries) {
         TimerArmed = 1;
         glutTimerFunc(RetryMilliseconds, PayWindowedSize, 0);
         return;
     }
-    if (step == WindowSizeStep::Request) glutReshapeWindow(WindowedSize, WindowedSize);
+    if (step == WindowSizeStep::Request) glutReshapeWindow(size, size);
     SizeOwed = 0;
 }
 
@@ -51,7 +58,7 @@ void ApplyWindowMode() {
         glutFullScreen();
         return;
     }
-    glutReshapeWindow(WindowedSize, WindowedSize);
+    glutReshapeWindow(WindowedSizeAt(ScreenScale), WindowedSizeAt(ScreenScale));
     SizeOwed = 1;
     Retries = 0;
     if (!TimerArmed) {

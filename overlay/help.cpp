@@ -47,26 +47,31 @@ static const double GroupGapSteps = 0.3;   // extra space before the standard co
 static const int SecondGroupFirstLine = 5; // index of line 6
 static const double TitleHeightShare = 0.09;
 
-HelpPageLayout LayOutHelpPage(uint32_t windowHeight) {
+// The title stands at a share of the height whatever the scale; the steps
+// below it grow with the scale, as the glyphs do.
+HelpPageLayout LayOutHelpPage(uint32_t windowHeight, uint32_t scale) {
     HelpPageLayout layout;
+    int step = HelpLineStep * int(scale);
     int16_t y = int16_t(TruncateToInt32(windowHeight * TitleHeightShare));
     layout.titleY = y;
-    y = int16_t(TruncateToInt32(y + HelpLineStep * TitleGapSteps));
+    y = int16_t(TruncateToInt32(y + step * TitleGapSteps));
     for (int i = 0; i < HelpLineCount; i++) {
-        if (i == SecondGroupFirstLine)
-            y = int16_t(TruncateToInt32(y + HelpLineStep * GroupGapSteps));
+        if (i == SecondGroupFirstLine) y = int16_t(TruncateToInt32(y + step * GroupGapSteps));
         layout.lineY[i] = y;
-        y = int16_t(y + HelpLineStep);
+        y = int16_t(y + step);
     }
     return layout;
 }
 
 void DrawHelpScreen() {
     Overlay.rememberFlag = 0;
-    HelpPageLayout layout = LayOutHelpPage(WindowHeight);
-    Overlay.DrawText(HelpTitle, HelpTitleX, layout.titleY, HelpTitleSize);
+    int scale = int(ScreenScale);
+    HelpPageLayout layout = LayOutHelpPage(WindowHeight, ScreenScale);
+    Overlay.DrawText(HelpTitle, int16_t(HelpTitleX * scale), layout.titleY,
+                     HelpTitleSize * float(scale));
     for (int i = 0; i < HelpLineCount; i++)
-        Overlay.DrawText(HelpLines[i], HelpLineX, layout.lineY[i], float(HelpLineSize));
+        Overlay.DrawText(HelpLines[i], int16_t(HelpLineX * scale), layout.lineY[i],
+                         float(HelpLineSize * scale));
     Overlay.rememberFlag = 1;
 }
 

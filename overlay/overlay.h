@@ -66,7 +66,9 @@ struct HelpPageLayout {
     int16_t titleY;
     int16_t lineY[HelpLineCount];
 };
-HelpPageLayout LayOutHelpPage(uint32_t windowHeight);
+// Sizes and places as on a 96-dpi screen; DrawHelpScreen multiplies them by
+// the screen's scale, which LayOutHelpPage takes.
+HelpPageLayout LayOutHelpPage(uint32_t windowHeight, uint32_t scale = 1);
 constexpr int16_t HelpTitleX = 20, HelpLineX = 30;
 constexpr float HelpTitleSize = 30.0f;
 constexpr int16_t HelpLineSize = 18;

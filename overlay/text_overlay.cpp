@@ -1,6 +1,7 @@
 // The bitmap-font text renderer and its one timed message. Text is drawn in
 // window pixels, one textured quad per glyph, over whatever the frame holds;
-// every text is formatted into a fixed 80-byte buffer.
+// every text is formatted into a fixed 80-byte buffer. The sizes and places
+// below are those of a 96-dpi screen: each is multiplied by the screen's scale.
 #include <cstdio> // snprintf
 #include <GL/glut.h>
 
@@ -59,6 +60,14 @@ void FormatGLError(uint32_t code, char* buffer, size_t size) {
 
 static double SecondsNow() {
     return double(FrameClock) * 0.001;
+}
+
+// A size or a distance from the window's edge at the screen's scale.
+static float Scaled(float size) {
+    return size * float(ScreenScale);
+}
+static int16_t Scaled(int16_t pixels) {
+    return int16_t(pixels * int(ScreenScale));
 }
 
 // ---- TextOverlay ------------------------------------------------------------
@@ -133,27 +142,27 @@ void TextOverlay::DrawText(const char* text, int16_t x, int16_t y, float size) {
 void TextOverlay::ShowMessage(const char* format, double value) {
     char buffer[TextBufferSize];
     snprintf(buffer, sizeof buffer, format, value);
-    DrawText(buffer, MessageX, MessageY, MessageSize);
+    DrawText(buffer, Scaled(MessageX), Scaled(MessageY), Scaled(MessageSize));
     messageExpiry = SecondsNow() + MessageSeconds;
 }
 
 void TextOverlay::ShowMessage(const char* format, int value) {
     char buffer[TextBufferSize];
     snprintf(buffer, sizeof buffer, format, value);
-    DrawText(buffer, MessageX, MessageY, MessageSize);
+    DrawText(buffer, Scaled(MessageX), Scaled(MessageY), Scaled(MessageSize));
     messageExpiry = SecondsNow() + MessageSeconds;
 }
 
 void TextOverlay::ShowMessage(const char* text) {
     char buffer[TextBufferSize];
     snprintf(buffer, sizeof buffer, "%s", text);
-    DrawText(buffer, MessageX, MessageY, MessageSize);
+    DrawText(buffer, Scaled(MessageX), Scaled(MessageY), Scaled(MessageSize));
     messageExpiry = SecondsNow() + MessageSeconds;
 }
 
 void TextOverlay::RefreshMessage() {
     if (SecondsNow() < messageExpiry)
-        DrawText(rememberedText, int16_t(rememberedX), int16_t(rememberedY), MessageSize);
+        DrawText(rememberedText, int16_t(rememberedX), int16_t(rememberedY), Scaled(MessageSize));
     else
         messageExpiry = 0.0;
 }
@@ -162,7 +171,8 @@ void TextOverlay::DrawFrameRate(int framesPerSecond) {
     rememberFlag = 0;
     char buffer[TextBufferSize];
     snprintf(buffer, sizeof buffer, "%3d Frame/Sec", framesPerSecond);
-    DrawText(buffer, int16_t(WindowWidth - uint32_t(FrameRateInset)), MessageY, MessageSize);
+    DrawText(buffer, int16_t(WindowWidth - uint32_t(Scaled(FrameRateInset))), Scaled(MessageY),
+             Scaled(MessageSize));
     rememberFlag = 1;
 }
 
@@ -174,8 +184,8 @@ void TextOverlay::ReportGLError() {
     if (code != GL_NO_ERROR) {
         char buffer[TextBufferSize];
         FormatGLError(code, buffer, sizeof buffer);
-        DrawText(buffer, int16_t(TruncateToInt32(WindowWidth * ErrorLineAt)), MessageY,
-                 MessageSize);
+        DrawText(buffer, int16_t(TruncateToInt32(WindowWidth * ErrorLineAt)), Scaled(MessageY),
+                 Scaled(MessageSize));
         messageExpiry = SecondsNow() + MessageSeconds;
     }
     rememberFlag = 1;

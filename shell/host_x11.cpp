@@ -1,12 +1,15 @@
-// Drawing inside another program's X window, such as a screensaver's: GLUT's
-// window is made inside the host instead of on the screen's root, takes the
-// host's size, and the run ends at once when the host goes away.
+// The X Window System's own: drawing inside another program's X window, such
+// as a screensaver's (GLUT's window is made inside the host instead of on the
+// screen's root, takes the host's size, and the run ends at once when the host
+// goes away), and the screen's scale from the server's resources.
 #include <cstdio>   // fprintf
 #include <dlfcn.h>  // dlsym, RTLD_NEXT
 #include <unistd.h> // _exit
+#include <GL/glx.h> // glXGetCurrentDisplay
 #include <X11/Xlib.h>
+#include <X11/Xresource.h> // XrmGetStringDatabase, XrmGetResource
 
-#include "shell/platform.h"
+#include "shell/shell.h" // ScaleOfDpiResource
 
 namespace {
 
@@ -110,4 +113,28 @@ extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, u
     ChildWidth = width;
     ChildHeight = height;
     return window;
+}
+
+// As desktop toolkits do: the Xft.dpi resource the session loaded into the
+// server (xrdb), not the screen's stated physical size, which is often wrong.
+// Xlib reads the resources once, when the display is opened, so once is enough.
+uint32_t QueryScreenScale() {
+    static uint32_t scale = 0;
+    if (scale != 0) return scale;
+    Display* display = glXGetCurrentDisplay(); // the one GLUT opened, its window current
+    if (!display) return 1;
+    const char* resources = XResourceManagerString(display);
+    XrmDatabase database = nullptr;
+    const char* value = nullptr;
+    if (resources) {
+        XrmInitialize();
+        database = XrmGetStringDatabase(resources);
+        char* type = nullptr;
+        XrmValue found;
+        if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &found))
+            value = found.addr;
+    }
+    scale = ScaleOfDpiResource(value);
+    if (database) XrmDestroyDatabase(database);
+    return scale;
 }

@@ -65,6 +65,14 @@ char** ProgramArguments(int* argc, char** argv);
 // Nothing to do elsewhere.
 void ConnectStandardStreams();
 
+// The screen's whole scale for the overlay's text and the windowed size
+// (ScaleOfDpi), once GLUT's window is made; cheap enough for every frame. On
+// X11 (host_x11.cpp) the Xft.dpi resource of the display GLUT opened, read
+// once, 96 when it is not set; on Windows the window's own DPI, which follows
+// it to a monitor of another scale; the page's GLUT scales by the device pixel
+// ratio itself: 1.
+uint32_t QueryScreenScale();
+
 // Sleeps the calling thread for about this long (a frame's pause).
 void PauseMicroseconds(uint32_t microseconds);
 

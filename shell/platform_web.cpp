@@ -116,6 +116,12 @@ void ConnectStandardStreams() {
     // Standard output and error are the page's console, connected from the start.
 }
 
+// The page's GLUT hands the program CSS pixels and draws them at the device
+// pixel ratio, so the overlay already has the screen's scale.
+uint32_t QueryScreenScale() {
+    return 1;
+}
+
 void PauseMicroseconds(uint32_t) {
     // The browser paces the frames; a page must not block its one thread.
 }

@@ -1,17 +1,18 @@
 // The platform on Windows: the performance counter, the module's file name
 // for the executable's folder, opening a picture that is a regular file,
-// listing a folder, a worker thread, the command line as UTF-8, the console a window program
-// was started from, and the frame's pause. Paths are
-// UTF-8 in the rest of the program and wide here, so a folder such as
-// C:\Users\Jürgen-Юрий works whatever the ANSI code page.
+// listing a folder, a worker thread, the command line as UTF-8, the console a
+// window program was started from, the frame's pause, and the window's scale.
+// Paths are UTF-8 in the rest of the program and wide here, so a folder such
+// as C:\Users\Jürgen-Юрий works whatever the ANSI code page.
+#undef NOUSER           // the window's DPI and its messages are the window manager's
 #include <cerrno>       // errno, ENOENT, EACCES, EISDIR, ENODEV
 #include <fcntl.h>      // _O_RDONLY, _O_BINARY
 #include <io.h>         // _open_osfhandle, _close
 #include <system_error> // system_error
 #include <thread>       // thread
-#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, FindFirstFileExW, AttachConsole, Sleep
+#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, FindFirstFileExW, AttachConsole, Sleep, wglGetCurrentDC
 
-#include "shell/platform.h"
+#include "shell/shell.h" // ScaleOfDpi
 
 namespace {
 
@@ -62,6 +63,46 @@ constexpr size_t ArgumentBytes = 32768 * 3;
 constexpr int MostArguments = 16384;
 char ArgumentText[ArgumentBytes];
 char* Arguments[MostArguments + 1];
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// The window whose DPI is followed (GLUT's), its DPI, and its procedure before.
+HWND ScaledWindow = nullptr;
+UINT WindowDpi = BaseDpi;
+WNDPROC ProcedureBefore = nullptr;
+
+// GetDpiForWindow came with Windows 10 (1607): looked up, so that the program
+// still starts on older systems, which have the system's DPI alone.
+UINT DpiOf(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto forWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (forWindow)
+        if (UINT dpi = forWindow(window)) return dpi;
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? UINT(dpi) : BaseDpi;
+}
+
+// The window moved to a monitor of another scale, or the monitor's scale
+// changed. A framed window (the windowed mode) takes the size Windows
+// suggests, as the person sees it on the monitor before; a window without a
+// frame (full screen, the screensaver's) keeps covering what it covers.
+LRESULT CALLBACK FollowDpi(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_DPICHANGED)
+        return CallWindowProcA(ProcedureBefore, window, message, wParam, lParam);
+    WindowDpi = LOWORD(wParam);
+    if (GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) {
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -252,4 +293,20 @@ void ConnectStandardStreams() {
 
 void PauseMicroseconds(uint32_t microseconds) {
     Sleep(DWORD((uint64_t(microseconds) + 999) / 1000)); // whole milliseconds, rounded up
+}
+
+// GLUT's window is the one whose context is current. Its procedure is
+// wrapped once (freeglut's windows are ANSI ones, as the screensaver's
+// wrapper keeps them) to hear of a change of DPI; a child window, the
+// screensaver's preview, gets none and keeps the DPI it started with.
+uint32_t QueryScreenScale() {
+    if (!ScaledWindow) {
+        HWND window = WindowFromDC(wglGetCurrentDC());
+        if (!window) return ScaleOfDpi(DpiOf(nullptr));
+        ScaledWindow = window;
+        WindowDpi = DpiOf(window);
+        ProcedureBefore = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FollowDpi)));
+    }
+    return ScaleOfDpi(WindowDpi);
 }

@@ -1,9 +1,10 @@
 // The GLUT host: start-up order, the shell's callbacks, the frame clock and
 // the one orderly way out. A window that cannot be seen draws nothing and
 // waits on a slow timer, its frame clock standing still.
+#include <cmath>   // floor, isnan
 #include <csignal> // signal, SIGTERM
 #include <cstdio>  // printf
-#include <cstdlib> // exit, _Exit
+#include <cstdlib> // exit, _Exit, strtod
 #include <GL/glut.h>
 
 #include "shell/shell.h"
@@ -13,6 +14,7 @@ int64_t CounterStart = 0;
 int64_t CounterFrequency = 0;
 uint32_t WindowWidth = 640;
 uint32_t WindowHeight = 480;
+uint32_t ScreenScale = 1;
 ShellSettings ShellOptions;
 // While the window cannot be seen: when it was hidden, the hidden timer's
 // last run, and which hiding the running timer belongs to (a timer left from
@@ -77,6 +79,26 @@ bool StatusHidesWindow(int status) {
     return status == GLUT_HIDDEN || status == GLUT_FULLY_COVERED;
 }
 
+uint32_t ScaleOfDpi(double dpi) {
+    if (std::isnan(dpi)) return 1;
+    double scale = std::floor(dpi / BaseDpi + 0.5);
+    if (scale < 1) return 1;
+    return scale > MostScreenScale ? MostScreenScale : uint32_t(scale);
+}
+
+uint32_t ScaleOfDpiResource(const char* value) {
+    if (!value) return 1;
+    char* end = nullptr;
+    double dpi = std::strtod(value, &end);
+    // Only digits and one point, as the resource is written: no hex, no "inf".
+    bool plain = end != value;
+    for (const char* p = value; p != end && plain; p++)
+        plain = (*p >= '0' && *p <= '9') || *p == '.';
+    while (plain && (*end == ' ' || *end == '\t'))
+        end++;
+    return plain && *end == 0 ? ScaleOfDpi(dpi) : 1;
+}
+
 void Quit() {
     Shutdown();
     exit(0);
@@ -90,6 +112,7 @@ void OnReshape(int width, int height) {
 
 void OnDisplay() {
     FrameClock = FrameClockAt(QueryCounter(), CounterStart, CounterFrequency);
+    ScreenScale = QueryScreenScale();
     if (!DrawFrame()) Quit();
     glutSwapBuffers();
 }
@@ -165,6 +188,7 @@ void StartShell(int* argc, char** argv) {
         PrepareHostWindow(ShellOptions.hostWindow);
     glutCreateWindow(GetWindowTitle());
     if (ShellOptions.hostWindow != 0) FollowHost();
+    ScreenScale = QueryScreenScale(); // for Init's first message
     glutReshapeFunc(OnReshape);
     glutDisplayFunc(OnDisplay);
     glutIdleFunc(OnIdle);

@@ -15,6 +15,10 @@ extern int64_t CounterStart;
 extern int64_t CounterFrequency;
 extern uint32_t WindowWidth;
 extern uint32_t WindowHeight;
+// The screen's whole scale (1, 2, ...): the overlay's text and the windowed
+// size are multiplied by it. 1 until GLUT's window is made; then asked of the
+// platform (QueryScreenScale) once the window exists and before each frame.
+extern uint32_t ScreenScale;
 
 // Milliseconds from start to counter, truncated toward zero, modulo 2^32, for
 // any counter values and any frequency above 0, without overflow.
@@ -51,6 +55,17 @@ extern ShellSettings ShellOptions;
 constexpr uint32_t MostFrameDelay = 10000000; // microseconds: ten seconds a frame
 // The screensaver's pause when nothing else is saved: at most 50 frames a second.
 constexpr uint32_t DefaultSaverDelay = 20000;
+
+// The desktop's dots per inch as a whole scale, as toolkits round it: 96 dpi
+// is 1, and from there the nearest whole multiple of 96, halves up (120 is 1,
+// 144 and 192 are 2, 240 is 3); never below 1 nor above MostScreenScale. A
+// dpi that is no number gives 1.
+constexpr uint32_t BaseDpi = 96;
+constexpr uint32_t MostScreenScale = 8; // 768 dpi; beyond it the texts' positions would not fit
+uint32_t ScaleOfDpi(double dpi);
+// The same for the text of X's Xft.dpi resource ("144", "96.5"): null, empty,
+// or anything but a plain decimal number stands for 96.
+uint32_t ScaleOfDpiResource(const char* value);
 
 // Pure pieces of the screensaver as a program of its own (Windows' .scr).
 // True when the file name ends in .scr, in any letter case.

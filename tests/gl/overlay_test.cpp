@@ -90,6 +90,7 @@ class OverlayTest : public GLTest {
         FrameClock = 0;
     }
     void TearDown() override {
+        ScreenScale = 1;
         glDeleteTextures(1, &sheet);
         GLTest::TearDown();
     }
@@ -558,6 +559,67 @@ TEST_F(OverlayTest, FollowsWindowResize) {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
+}
+
+// At the screen's scale every text of the overlay is that much bigger and
+// that much further from its edges; the error line stays at its share of the
+// width and the help title at its share of the height. Ink boxes at scale 2
+// with a solid sheet: quads of 10 x 20 pixels become 20 x 40, pens 9 apart 18.
+TEST_F(OverlayTest, EveryTextAtTheScreensScale) {
+    struct Case {
+        const char* name;
+        void (*draw)();
+        int left, right, bottom, top; // GL window pixels, inclusive
+    } cases[] = {
+        {"message", [] { Overlay.ShowMessage("Reset"); }, 20, 20 + 4 * 18 + 19, 430, 469},
+        {"remembered message", [] { Overlay.RefreshMessage(); }, 20, 20 + 4 * 18 + 19, 430, 469},
+        {"readout", [] { Overlay.DrawFrameRate(100); }, 640 - 240, 640 - 240 + 12 * 18 + 19, 430,
+         469},
+        {"error line",
+         [] {
+             glEnable(0x1234);
+             Overlay.ReportGLError();
+         },
+         256, 256 + 20 * 18 + 19, 430, 469}, // "invalid", then a space and the window's edge
+        // Title "Ondrel" at (40, 43), size 60: pens 27 apart, quads 30 wide,
+        // cut by the window's top edge.
+        {"help title",
+         [] {
+             Overlay.rememberFlag = 0;
+             Overlay.DrawText(HelpTitle, int16_t(HelpTitleX * 2), LayOutHelpPage(480, 2).titleY,
+                              HelpTitleSize * 2);
+             Overlay.rememberFlag = 1;
+         },
+         40, 40 + 5 * 27 + 29, 480 - 43, 479},
+    };
+    ScreenScale = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFrame();
+        c.draw();
+        Ink ink = WindowInk();
+        EXPECT_EQ(ink.left, c.left);
+        EXPECT_EQ(ink.right, c.right);
+        EXPECT_EQ(ink.bottom, c.bottom);
+        EXPECT_EQ(ink.top, c.top);
+    }
+    EXPECT_EQ(Overlay.rememberedX, 20);
+    EXPECT_EQ(Overlay.rememberedY, 50);
+
+    // The whole page: line 3 in the middle of its band at its doubled place,
+    // 16 pixels a character (pens 16.2 apart, truncated at each step), glyphs
+    // 18 wide.
+    ClearFrame();
+    DrawHelpScreen();
+    HelpPageLayout layout = LayOutHelpPage(480, 2);
+    EXPECT_EQ(layout.lineY[2], 43 + 47 + 2 * 34);
+    std::string text = HelpLines[2];
+    Ink line = InkIn(0, 480 - layout.lineY[2] + 18, 640, 1);
+    EXPECT_EQ(line.left, 60 + 16 * int(text.find_first_not_of(' ')));
+    EXPECT_EQ(line.right, 60 + 16 * int(text.find_last_not_of(' ')) + 17);
+    Ink title = InkIn(0, 480 - 43 + 30, 640, 1);
+    EXPECT_EQ(title.left, 40);
+    EXPECT_EQ(title.right, 40 + 5 * 27 + 29);
 }
 
 // Every help line at its place: in the middle row of each line's band (the

@@ -287,14 +287,24 @@ TEST_F(CommandsTest, OtherButtonsAndMotion) {
 // window is not yet 512 x 512.
 TEST(WindowSize, NextStep) {
     struct Case {
-        int fullScreen, width, height;
+        int fullScreen, width, height, size;
         WindowSizeStep step;
     } cases[] = {
-        {1, 1024, 768, WindowSizeStep::Wait},   {1, 512, 512, WindowSizeStep::Wait},
-        {0, 640, 480, WindowSizeStep::Request}, {0, 512, 480, WindowSizeStep::Request},
-        {0, 480, 512, WindowSizeStep::Request}, {0, 512, 512, WindowSizeStep::Settled},
+        {1, 1024, 768, 512, WindowSizeStep::Wait},
+        {1, 512, 512, 512, WindowSizeStep::Wait},
+        {0, 640, 480, 512, WindowSizeStep::Request},
+        {0, 512, 480, 512, WindowSizeStep::Request},
+        {0, 480, 512, 512, WindowSizeStep::Request},
+        {0, 512, 512, 512, WindowSizeStep::Settled},
+        // At scale 2 the 96-dpi size is one to leave, as any other.
+        {0, 512, 512, 1024, WindowSizeStep::Request},
+        {0, 1024, 1024, 1024, WindowSizeStep::Settled},
+        {1, 1024, 1024, 1024, WindowSizeStep::Wait},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NextWindowSizeStep(c.fullScreen, c.width, c.height), c.step)
-            << c.fullScreen << " " << c.width << "x" << c.height;
+        EXPECT_EQ(NextWindowSizeStep(c.fullScreen, c.width, c.height, c.size), c.step)
+            << c.fullScreen << " " << c.width << "x" << c.height << " for " << c.size;
+    EXPECT_EQ(WindowedSizeAt(1), 512);
+    EXPECT_EQ(WindowedSizeAt(2), 1024);
+    EXPECT_EQ(WindowedSizeAt(3), 1536);
 }

@@ -165,6 +165,31 @@ TEST(HelpPage, Layout) {
     }
 }
 
+// At the screen's scale the title stays at its share of the height and every
+// step below it grows: scale 1 is the layout above, unchanged.
+TEST(HelpPage, LayoutAtTheScreensScale) {
+    struct Case {
+        uint32_t height, scale;
+        int16_t title, line1, line5, line6, line26;
+    } cases[] = {
+        {480, 1, 43, 66, 134, 156, 496},     {2160, 1, 194, 217, 285, 307, 647},
+        {2160, 2, 194, 241, 377, 421, 1101}, // 34 a line; gaps of 47.6 and 10.2, truncated
+        {2160, 3, 194, 265, 469, 535, 1555}, // 51 a line; gaps of 71.4 and 15.3
+        {1024, 2, 92, 139, 275, 319, 999},   // the 1024 x 1024 window at scale 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " at scale " + std::to_string(c.scale));
+        HelpPageLayout layout = LayOutHelpPage(c.height, c.scale);
+        EXPECT_EQ(layout.titleY, c.title);
+        EXPECT_EQ(layout.lineY[0], c.line1);
+        EXPECT_EQ(layout.lineY[4], c.line5);
+        EXPECT_EQ(layout.lineY[5], c.line6);
+        EXPECT_EQ(layout.lineY[25], c.line26);
+        for (int i = 6; i < HelpLineCount; i++)
+            EXPECT_EQ(layout.lineY[i] - layout.lineY[i - 1], 17 * int(c.scale)) << "line " << i + 1;
+    }
+}
+
 namespace {
 
 // Slot phases whose sine at frequency 50 is s.

@@ -6,7 +6,9 @@
 // alone and carries its icon and version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -726,4 +728,91 @@ TEST(WindowsScreensaver, ShowsThePicturesOfTheSavedFolder) {
     RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
     std::error_code ignored;
     fs::remove_all(fs::path(folder).parent_path(), ignored);
+}
+
+// ---- The screen's scale
+
+namespace {
+
+// Windows' scale at 200 %: the registry's LogPixels at 192, restored after.
+class SystemDpi {
+  public:
+    explicit SystemDpi(int dpi) {
+        RunCommand("wine reg query " + Key + " /v LogPixels 2>/dev/null", &before_);
+        ok = RunCommand("wine reg add " + Key + " /v LogPixels /t REG_DWORD /d " +
+                        std::to_string(dpi) + " /f >/dev/null 2>&1") == 0;
+    }
+    ~SystemDpi() {
+        size_t at = before_.find("REG_DWORD");
+        if (at == std::string::npos)
+            RunCommand("wine reg delete " + Key + " /v LogPixels /f >/dev/null 2>&1");
+        else
+            RunCommand("wine reg add " + Key + " /v LogPixels /t REG_DWORD /d " +
+                       std::to_string(std::stoul(before_.substr(at + 9), nullptr, 0)) +
+                       " /f >/dev/null 2>&1");
+    }
+    bool ok = false;
+
+  private:
+    const std::string Key = "'HKCU\\Control Panel\\Desktop'";
+    std::string before_;
+};
+
+} // namespace
+
+// Aware of each monitor's DPI (its manifest), the program covers the real
+// screen and draws its help page at the whole scale, 2: the title "Ondrel"
+// at 40 pixels from the left, 60 high, pens 27 apart (20, 30 and 13 at 96
+// dpi). The screensaver's preview still fills its box.
+TEST(WindowsProgram, DrawsItsTextAtTheSystemsScale) {
+    ASSERT_TRUE(Package().ok);
+    SystemDpi dpi(192);
+    ASSERT_TRUE(dpi.ok);
+    Program program(Package().launcher, [](const std::string&) {});
+    int width = 0, height = 0;
+    ASSERT_TRUE(program.WaitForFullScreen(&width, &height)) << "not over the whole screen";
+    EXPECT_EQ(width, 1024);
+    program.Key("u"); // no stars: only text in the top left
+    program.Key("question");
+    // The title alone once the key's message (from 20 pixels) has expired.
+    int left = 0, right = 0, top = 0, bottom = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Screen s = program.Grab();
+            left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
+            for (int y = 0; y < TextBoxY1 && s.width > 0; y++)
+                for (int x = 0; x < TextBoxX1; x++)
+                    if (s.Lit(x, y)) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            return right > 0 && left >= 35;
+        },
+        30))
+        << "no help title alone in the top left: ink from " << left;
+    EXPECT_NEAR(left, 40, 3);
+    EXPECT_NEAR(right, 40 + 5 * 27 + 30, 4);
+    // The title's foot at 9 % of the height (69), its glyphs 60 high: the
+    // ink of "Ondrel" from 26 a scale above the foot, about 20 a scale tall.
+    EXPECT_NEAR(top, 69 - 26 * 2, 3);
+    EXPECT_GT(bottom - top, 30) << "glyphs of the 96-dpi size, from row " << top;
+    EXPECT_LE(bottom, 69);
+    program.Key("Escape");
+    int status = -1;
+    EXPECT_TRUE(program.WaitExit(20, &status));
+    EXPECT_EQ(status, 0);
+    ExpectOnlyTheCreateDcMessage(ReadFile(program.folder() + "/stderr.txt"));
+
+    PreviewHost host(320, 240);
+    ASSERT_FALSE(host.handle.empty());
+    auto preview = StartSaver({"/p", host.handle});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::vector<Child> children = Children(host);
+            return children.size() == 1 && children[0].x == 0 && children[0].y == 0 &&
+                   children[0].width == 320 && children[0].height == 240 &&
+                   children[0].visible == 1;
+        },
+        30))
+        << "the preview does not fill its host";
 }
