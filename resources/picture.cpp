@@ -1,77 +1,28 @@
-// A picture of the user's own as a square RGBA texture image: decoded from
-// the file's bytes, cropped to its centre square as a photo frame crops,
-// resampled to the texture's side and given its alpha. No GL here, so it is
-// tested and fuzzed on plain bytes.
+// The parts of turning a user's picture into a texture image that every
+// build shares, decoders apart: the texture's side, the centre square a
+// photo frame shows, a JPEG's EXIF orientation and the turn or mirror that
+// stands the square as a viewer shows it. Pure, so tested without a file.
 #include "resources/resources.h"
 
-#include <cstdio>  // snprintf
-#include <cstdlib> // free
-#include <cstring> // memcmp
-
-#include <stb_image.h>
-#include <stb_image_resize.h>
+#include <cstring> // memcmp, memcpy
 
 namespace {
 
 constexpr int LargestSide = 1024;
-constexpr unsigned char OpaqueAlpha = 250; // as the sunset picture: a trace of the stars shows
-char Reason[160];
 
-bool IsPng(const unsigned char* bytes, size_t length) {
-    return length >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0;
+// EXIF: "Exif\0\0", then a TIFF header ("II" little-endian or "MM" big-endian,
+// 42, the offset of the first IFD from the TIFF header), then that IFD: an
+// entry count and 12-byte entries (tag, type, count, value).
+constexpr size_t ExifHeaderBytes = 6, TiffHeaderBytes = 8, IfdEntryBytes = 12;
+constexpr unsigned OrientationTag = 0x0112, ShortType = 3;
+
+unsigned Read16(const unsigned char* p, bool big) {
+    return big ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0];
 }
-
-constexpr size_t PngWidthAt = 16, PngSizeEnd = 24; // in the IHDR chunk, first after the signature
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+uint32_t Read32(const unsigned char* p, bool big) {
+    return big ? uint32_t(Read16(p, true)) << 16 | Read16(p + 2, true)
+               : uint32_t(Read16(p + 2, false)) << 16 | Read16(p, false);
 }
-
-// Debian's stb_image (the 2022 snapshot) stores a JPEG Huffman table's values
-// without checking that its 16 counts add up to at most 256, and writes past
-// the table when they do: such a file is refused before it reaches the decoder.
-// The markers are walked as the decoder walks them: segments by their length,
-// the entropy-coded data after a scan byte by byte up to its next marker.
-constexpr unsigned char JpegHuffmanTable = 0xC4, JpegEnd = 0xD9;
-constexpr size_t MostHuffmanValues = 256;
-
-bool JpegTablesFit(const unsigned char* bytes, size_t length) {
-    if (length < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return true; // not a JPEG
-    auto at = [&](size_t i) { return i < length ? size_t(bytes[i]) : 0; };
-    size_t i = 2;
-    while (i + 1 < length) {
-        unsigned char marker = bytes[i + 1];
-        // Data, stuffed 0xFF 00, fill bytes, restarts and the markers without a length.
-        if (bytes[i] != 0xFF || marker == 0xFF) {
-            ++i;
-            continue;
-        }
-        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
-            (marker >= 0xD0 && marker <= 0xD7)) {
-            i += 2;
-            continue;
-        }
-        if (marker == JpegEnd) return true;
-        size_t segment = at(i + 2) << 8 | at(i + 3);
-        if (marker == JpegHuffmanTable) {
-            // Table after table while the segment lasts, as the decoder reads them.
-            size_t end = i + 2 + segment;
-            for (size_t table = i + 4; table < end && table < length;) {
-                size_t values = 0;
-                for (size_t k = 1; k <= 16; ++k)
-                    values += at(table + k);
-                if (values > MostHuffmanValues) return false;
-                table += 17 + values;
-            }
-        }
-        i += 2 + segment;
-    }
-    return true;
-}
-
-struct FreeOnExit {
-    unsigned char* pixels;
-    ~FreeOnExit() { stbi_image_free(pixels); }
-};
 
 } // namespace
 
@@ -87,61 +38,69 @@ SquareCrop CentreSquare(int width, int height) {
     return {(width - side) / 2, (height - side) / 2, side};
 }
 
-const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
-                          unsigned char* rgba) {
-    if (length > size_t(INT32_MAX)) return "larger than a picture can be";
-    int width = 0, height = 0, channels = 0;
-    // Before the decoder sees a byte: its header reading builds the tables too.
-    if (!JpegTablesFit(bytes, length)) return "damaged (a Huffman table too large)";
-    // The header alone first: a picture too large is refused before any pixel is read.
-    if (!stbi_info_from_memory(bytes, int(length), &width, &height, &channels)) {
-        // The decoder refuses a PNG header past 1 GB of pixels itself, and its
-        // reason is lost to the formats it tries after; the header still tells.
-        width = height = 0;
-        if (IsPng(bytes, length) && length >= PngSizeEnd) {
-            width = int(BigEndian32(bytes + PngWidthAt) & 0x7FFFFFFF);
-            height = int(BigEndian32(bytes + PngWidthAt + 4) & 0x7FFFFFFF);
-        }
-        if (uint64_t(width) * uint64_t(height) <= MostPicturePixels)
-            return "not a picture this program reads (PNG, JPEG, BMP or GIF)";
+int ExifOrientation(const unsigned char* app1, size_t length) {
+    if (length < ExifHeaderBytes + TiffHeaderBytes ||
+        std::memcmp(app1, "Exif\0\0", ExifHeaderBytes) != 0)
+        return 1;
+    const unsigned char* tiff = app1 + ExifHeaderBytes;
+    size_t size = length - ExifHeaderBytes;
+    bool big;
+    if (std::memcmp(tiff, "MM\0*", 4) == 0)
+        big = true;
+    else if (std::memcmp(tiff, "II*\0", 4) == 0)
+        big = false;
+    else
+        return 1;
+    // Only the first IFD is read, so no chain of IFDs can loop or run long;
+    // every offset is checked against the segment's end.
+    uint32_t ifd = Read32(tiff + 4, big);
+    if (ifd < TiffHeaderBytes || ifd > size - 2) return 1;
+    size_t entries = Read16(tiff + ifd, big);
+    size_t room = (size - ifd - 2) / IfdEntryBytes;
+    if (entries > room) entries = room; // a truncated IFD: the entries that are there
+    for (size_t i = 0; i < entries; ++i) {
+        const unsigned char* entry = tiff + ifd + 2 + i * IfdEntryBytes;
+        if (Read16(entry, big) != OrientationTag) continue;
+        if (Read16(entry + 2, big) != ShortType || Read32(entry + 4, big) != 1) return 1;
+        unsigned value = Read16(entry + 8, big);
+        return value >= 1 && value <= 8 ? int(value) : 1;
     }
-    // stb_image tells a top-down BMP's height as the file stores it, negative.
-    if (height < 0 && height > INT32_MIN) height = -height;
-    if (width <= 0 || height <= 0) return "damaged (a picture without pixels)";
-    if (uint64_t(width) * uint64_t(height) > MostPicturePixels) {
-        snprintf(Reason, sizeof Reason, "%d x %d pixels, more than the %d megapixels allowed",
-                 width, height, int(MostPicturePixels / 1000000));
-        return Reason;
-    }
-    // A PNG's own transparency is kept; every other picture is opaque.
-    bool keepAlpha = IsPng(bytes, length) && (channels == 2 || channels == 4);
-    int wanted = keepAlpha ? 4 : 3;
-    int w = 0, h = 0, ignored = 0;
-    FreeOnExit decoded{stbi_load_from_memory(bytes, int(length), &w, &h, &ignored, wanted)};
-    if (!decoded.pixels) {
-        snprintf(Reason, sizeof Reason, "damaged or truncated (%s)", stbi_failure_reason());
-        return Reason;
-    }
-    if (w != width || h != height) return "damaged (its size changed while it was read)";
+    return 1;
+}
 
-    SquareCrop crop = CentreSquare(w, h);
-    const unsigned char* corner =
-        decoded.pixels + (size_t(crop.y) * size_t(w) + size_t(crop.x)) * size_t(wanted);
-    // Area averaging when shrinking; bilinear when a small picture is enlarged.
-    stbir_filter filter = crop.side >= side ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
-    int alphaChannel = keepAlpha ? 3 : STBIR_ALPHA_CHANNEL_NONE;
-    // Without alpha the resampled rows are written packed at the start, then spread.
-    if (!stbir_resize(corner, crop.side, crop.side, w * wanted, rgba, side, side, side * wanted,
-                      STBIR_TYPE_UINT8, wanted, alphaChannel, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
-                      filter, filter, STBIR_COLORSPACE_SRGB, nullptr))
-        return "out of memory while resampling it";
-    if (!keepAlpha)
-        for (size_t i = size_t(side) * size_t(side); i-- > 0;) {
-            unsigned char r = rgba[i * 3], g = rgba[i * 3 + 1], b = rgba[i * 3 + 2];
-            rgba[i * 4] = r;
-            rgba[i * 4 + 1] = g;
-            rgba[i * 4 + 2] = b;
-            rgba[i * 4 + 3] = OpaqueAlpha;
+// Where the pixel a viewer sees at (x, y) is stored, for each orientation:
+// 2 to 4 mirror or turn by 180 degrees, 5 to 8 swap rows and columns.
+void OrientSquare(const unsigned char* stored, int side, int orientation, unsigned char* shown) {
+    const int n = side - 1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2:
+                sx = n - x;
+                break;
+            case 3:
+                sx = n - x, sy = n - y;
+                break;
+            case 4:
+                sy = n - y;
+                break;
+            case 5:
+                sx = y, sy = x;
+                break;
+            case 6:
+                sx = y, sy = n - x;
+                break;
+            case 7:
+                sx = n - y, sy = n - x;
+                break;
+            case 8:
+                sx = n - y, sy = x;
+                break;
+            default:
+                break;
+            }
+            std::memcpy(shown + (size_t(y) * size_t(side) + size_t(x)) * 4,
+                        stored + (size_t(sy) * size_t(side) + size_t(sx)) * 4, 4);
         }
-    return nullptr;
 }

@@ -1,11 +1,12 @@
 // Resources: 128 x 128, 24-bit BMP pictures read into RGBA textures with an
 // alpha channel derived from the colours, the folders they are looked for in,
-// and the table that holds them; and the user's own pictures (PNG, JPEG, BMP,
-// GIF) that replace the two built-in ones on the sheet. Above the shell only
+// and the table that holds them; and the user's own pictures (PNG, JPEG,
+// WebP, BMP, GIF) that replace the two built-in ones on the sheet. Above the shell only
 // (files, folders, executable's folder).
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 
 constexpr int BmpSide = 128;
@@ -77,16 +78,30 @@ struct SquareCrop {
     int x, y, side;
 };
 SquareCrop CentreSquare(int width, int height);
+// The EXIF Orientation (1 to 8) in a JPEG's APP1 segment data ("Exif\0\0",
+// a TIFF header, its first IFD; either byte order); 1, as stored, when the
+// segment has none or is damaged.
+int ExifOrientation(const unsigned char* app1, size_t length);
+// Stands a side x side RGBA square as a viewer shows a picture of that EXIF
+// orientation: 2 mirrors it left to right, 3 turns it by 180 degrees, 4
+// mirrors it top to bottom, 5 swaps rows and columns, 6 turns it a quarter
+// clockwise, 7 swaps it across the other diagonal, 8 turns it a quarter
+// anticlockwise; 1 (or any other value) copies it. The two must not overlap.
+void OrientSquare(const unsigned char* stored, int side, int orientation, unsigned char* shown);
 // Decodes a whole picture file held in memory into a side x side RGBA image
-// (side * side * 4 bytes): its centre square, area-averaged (or, enlarged,
-// bilinear), row 0 the picture's top at t = 0; alpha is a PNG's own, 250
-// for every other picture. Null on success, else why it is no picture.
+// (side * side * 4 bytes): its centre square, upright as a JPEG's EXIF
+// orientation says, area-averaged (or, enlarged, bilinear), row 0 the
+// picture's top at t = 0; alpha is a PNG's or WebP's own, 250 for every
+// other picture. Null on success, else why it is no picture (a string that
+// stays valid on the calling thread until its next call). Safe to call from
+// several threads at once.
 const char* DecodePicture(const unsigned char* bytes, size_t length, int side, unsigned char* rgba);
 // Reads a picture file (a regular file only) and decodes it into rgba as
-// above; null on success, else the reason, for a line naming the file.
+// above, from the file as it is read where the format allows; null on
+// success, else the reason, for a line naming the file.
 const char* ReadPictureFile(const char* path, int side, unsigned char* rgba);
 
-// Whether a file name ends in .png, .jpg, .jpeg, .bmp or .gif, in any case.
+// Whether a file name ends in .png, .jpg, .jpeg, .webp, .bmp or .gif, in any case.
 bool HasPictureExtension(const char* name);
 // The order pictures are tried in: a uniform random choice of at most
 // `capacity` of `count` candidates (seen one at a time, `count` not known
@@ -111,3 +126,51 @@ void SetPictureSources(const char* const* files, int fileCount, int filesGiven, 
 // Replaces the sheet's pictures with every file in `folder` (the page's
 // dropped pictures), the built-in ones when none loads; the table keeps the font.
 void ReplaceSheetPictures(const char* folder);
+
+// ---- Between the native decoders (resources/decode*.cpp) -------------------------
+
+// The limits that bound a decode's work whatever a file holds, besides the
+// 64 megapixels and 256 MB above: a progressive JPEG stops past this many
+// scans (a camera writes 1, an encoder's progressive script about 10, an
+// optimiser's about 20; each costs a pass over the whole picture), and a
+// decoder's own memory stays within this many bytes.
+constexpr int MostJpegScans = 100;
+constexpr uint64_t MostDecoderBytes = uint64_t(224) << 20;
+
+// A picture file's bytes as a decoder reads them: held in memory, or read
+// from an open file as the decoder asks for them.
+struct PictureInput {
+    const unsigned char* bytes; // null when reading `file`
+    size_t length;              // the bytes held, or the file's size
+    size_t at;                  // bytes taken so far
+    std::FILE* file;
+};
+// Up to `count` bytes from where the input stands; how many came.
+size_t ReadInput(PictureInput* input, void* to, size_t count);
+// Passes over `count` bytes; false when the input ends first.
+bool SkipInput(PictureInput* input, size_t count);
+
+// What a format's decoder hands back: the centre square of the picture at
+// the scale it was decoded at, as stored (before its orientation).
+struct DecodedSquare {
+    unsigned char* pixels; // side x side pixels of `channels` bytes, malloc'd
+    int side;
+    int channels;    // 3, or 4 for the picture's own alpha
+    int orientation; // EXIF, 1 for as stored
+};
+// Allocates square->pixels for a square of that side and channels; false when out of memory.
+bool AllocateSquare(DecodedSquare* square, int side, int channels);
+// Null when a width x height picture is within the 64 megapixels, else the reason.
+const char* PixelLimitReason(uint64_t width, uint64_t height);
+// A reason that holds numbers, written into the calling thread's own buffer.
+const char* FormatReason(const char* format, ...);
+
+// The formats' decoders, each reading its file from the start: null and the
+// square, or the reason the picture cannot be shown (square->pixels then
+// null). `side` is the texture's: a decoder that can scale while decoding
+// stops at a square no smaller than it.
+const char* DecodeJpeg(PictureInput* input, int side, DecodedSquare* square);
+const char* DecodePng(PictureInput* input, int side, DecodedSquare* square);
+const char* DecodeGif(PictureInput* input, int side, DecodedSquare* square);
+const char* DecodeBmp(PictureInput* input, int side, DecodedSquare* square);
+const char* DecodeWebp(const unsigned char* bytes, size_t length, int side, DecodedSquare* square);

@@ -69,5 +69,6 @@ ensure_fuzzer() {
 }
 
 # What building and running the program needs; scripts/run asks for nothing more.
-RUN_PACKAGES=(g++ make cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libstb-dev)
+RUN_PACKAGES=(g++ make cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libstb-dev
+    libjpeg-dev libpng-dev libwebp-dev libgif-dev)
 BUILD_PACKAGES=("${RUN_PACKAGES[@]}" libfreetype-dev fonts-dejavu-core)

@@ -413,10 +413,10 @@ TEST(CentreSquare, CropsTheLongerSideEvenlyAsAPhotoFrame) {
     }
 }
 
-TEST(HasPictureExtension, TakesTheFourFormatsInAnyCase) {
-    for (const char* yes : {"a.png", "B.JPG", "c.jpeg", "d.Bmp", "e.gif", "x.tar.png"})
+TEST(HasPictureExtension, TakesTheFiveFormatsInAnyCase) {
+    for (const char* yes : {"a.png", "B.JPG", "c.jpeg", "d.Bmp", "e.gif", "f.WebP", "x.tar.png"})
         EXPECT_TRUE(HasPictureExtension(yes)) << yes;
-    for (const char* no : {"notes.txt", "png", "a.png.txt", "a.", "a.webp", "Thumbs.db", ".jpegs"})
+    for (const char* no : {"notes.txt", "png", "a.png.txt", "a.", "a.webpx", "Thumbs.db", ".jpegs"})
         EXPECT_FALSE(HasPictureExtension(no)) << no;
 }
 

@@ -1,0 +1,69 @@
+// WebP through libwebp: lossy or lossless, with its alpha when the file has
+// one. The decoder crops the centre square itself and, when it is larger
+// than the texture, scales it down to the texture's side as it decodes.
+// Animated files are not read. libwebp takes the file as one buffer.
+#include "resources/resources.h"
+
+#include <cstdlib> // free
+
+#include <webp/decode.h>
+
+namespace {
+
+constexpr int LosslessFormat = 2;             // WebPBitstreamFeatures::format
+constexpr uint64_t LosslessBytesPerPixel = 4; // its decoder holds the whole picture as ARGB
+
+const char* Damaged(VP8StatusCode status) {
+    switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return "out of memory while decoding it";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return "damaged or truncated (the file ends early)";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return "a WebP this program cannot read (an animation?)";
+    default:
+        return "damaged or truncated (WebP data the decoder refuses)";
+    }
+}
+
+} // namespace
+
+const char* DecodeWebp(const unsigned char* bytes, size_t length, int side, DecodedSquare* square) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return "out of memory while decoding it";
+    VP8StatusCode status = WebPGetFeatures(bytes, length, &config.input);
+    if (status != VP8_STATUS_OK) return Damaged(status);
+    const int width = config.input.width, height = config.input.height;
+    if (const char* reason = PixelLimitReason(uint64_t(width), uint64_t(height))) return reason;
+    if (config.input.has_animation) return "an animated WebP, which this program does not read";
+    if (config.input.format == LosslessFormat &&
+        uint64_t(width) * uint64_t(height) * LosslessBytesPerPixel + length > MostDecoderBytes)
+        return FormatReason("needs more than the %d MB of memory a picture may take to decode",
+                            int(MostDecoderBytes >> 20));
+
+    const int channels = config.input.has_alpha ? 4 : 3;
+    SquareCrop crop = CentreSquare(width, height);
+    config.options.use_cropping = 1;
+    config.options.crop_left = crop.x;
+    config.options.crop_top = crop.y;
+    config.options.crop_width = config.options.crop_height = crop.side;
+    int out = crop.side;
+    if (crop.side > side) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = config.options.scaled_height = out = side;
+    }
+    if (!AllocateSquare(square, out, channels)) return "out of memory while decoding it";
+    config.output.colorspace = channels == 4 ? MODE_RGBA : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = square->pixels;
+    config.output.u.RGBA.stride = out * channels;
+    config.output.u.RGBA.size = size_t(out) * size_t(out) * size_t(channels);
+    status = WebPDecode(bytes, length, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) {
+        free(square->pixels);
+        square->pixels = nullptr;
+        return Damaged(status);
+    }
+    return nullptr;
+}
