@@ -37,10 +37,13 @@ struct ScanLimit {
 
 void StopPastScanLimit(j_common_ptr cinfo) {
     j_decompress_ptr decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decompress->input_scan_number <= MostJpegScans) return;
+    uint64_t pixels = uint64_t(decompress->image_width) * decompress->image_height;
+    uint64_t most = pixels ? MostJpegScanPixels / pixels : MostJpegScans;
+    if (most > uint64_t(MostJpegScans)) most = MostJpegScans;
+    if (uint64_t(decompress->input_scan_number) <= most) return;
     ScanLimit* limit = reinterpret_cast<ScanLimit*>(cinfo->progress);
     snprintf(limit->error->message, sizeof limit->error->message,
-             "more than the %d scans a JPEG may take", MostJpegScans);
+             "more than the %d scans a JPEG of its size may take", int(most));
     longjmp(limit->error->jump, 2);
 }
 

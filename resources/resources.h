@@ -130,11 +130,13 @@ void ReplaceSheetPictures(const char* folder);
 // ---- Between the native decoders (resources/decode*.cpp) -------------------------
 
 // The limits that bound a decode's work whatever a file holds, besides the
-// 64 megapixels and 256 MB above: a progressive JPEG stops past this many
-// scans (a camera writes 1, an encoder's progressive script about 10, an
-// optimiser's about 20; each costs a pass over the whole picture), and a
-// decoder's own memory stays within this many bytes.
+// 64 megapixels and 256 MB above. A JPEG stops past 100 scans, and fewer in
+// a large picture, as each scan costs a pass over the whole picture: at most
+// 1.5 G pixels in all its scans (23 scans at 64 megapixels, 62 at 24; a
+// camera writes 1 scan, an encoder's progressive script about 10). A
+// decoder's own memory stays within MostDecoderBytes.
 constexpr int MostJpegScans = 100;
+constexpr uint64_t MostJpegScanPixels = 1500000000;
 constexpr uint64_t MostDecoderBytes = uint64_t(224) << 20;
 
 // A picture file's bytes as a decoder reads them: held in memory, or read

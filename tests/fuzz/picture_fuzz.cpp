@@ -46,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      fromFile.c_str());
         std::abort();
     }
-    // The images themselves are not compared: in a damaged picture stb_image
-    // leaves some pixels undefined (a palette index past the palette takes a
-    // stack entry it never wrote), so two decodes of the same bytes may differ
-    // there. What must hold is above: no fault, and the same verdict.
+    // Read from memory or from the file, a picture must come out the same.
+    if (!memoryReason && std::memcmp(FromMemory, FromFile, sizeof FromMemory) != 0) {
+        std::fprintf(stderr, "the picture from memory differs from the file's\n");
+        std::abort();
+    }
     return 0;
 }

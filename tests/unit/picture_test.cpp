@@ -1,8 +1,11 @@
 // The user's own pictures as texture images, decoded from files made here:
 // every format and layout the loader takes (PNG with and without alpha, grey,
-// palette, 16-bit; JPEG; BMP top-down and bottom-up, 8, 24 and 32 bits; a
+// palette, 16-bit, interlaced; JPEG baseline and progressive; WebP lossy,
+// lossless and with alpha; BMP top-down and bottom-up, 8, 24 and 32 bits; a
 // 1 x 1, a 3000 x 10, a photo wider than tall) checked for its crop,
-// orientation, colours and alpha; and the files it refuses, with their reasons.
+// orientation, colours and alpha; a JPEG's eight EXIF orientations; the
+// files it refuses, with their reasons; and hostile files that must cost
+// little: a fill-byte JPEG, an inflation bomb, a scan bomb, LZW chains.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,13 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/encode.h>
+#include <zlib.h>
 
 #include "fixtures.h"
 #include "resources/resources.h"
@@ -189,6 +199,249 @@ Bytes HandBmp(int w, int h, int bits, bool topDown, const Pattern& pattern) {
     return bmp;
 }
 
+// A JPEG from libjpeg's own compressor, progressive (its standard script of
+// 10 scans) when asked.
+Bytes LibJpeg(int w, int h, const Pattern& pattern, bool progressive = false) {
+    Bytes pixels = Pixels(w, h, 3, pattern);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(w), cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3, cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = &pixels[size_t(cinfo.next_scanline) * size_t(w) * 3];
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes jpeg(out, out + size);
+    free(out);
+    return jpeg;
+}
+
+// An EXIF APP1 segment spliced in after SOI: a TIFF header in either byte
+// order and IFD0 holding `entries` (tag, type, count, value), as cameras write.
+struct IfdEntry {
+    unsigned tag, type;
+    uint32_t count, value;
+};
+Bytes ExifSegment(bool big, const std::vector<IfdEntry>& entries) {
+    auto put16 = [&](Bytes& out, unsigned v) {
+        if (big)
+            out.insert(out.end(), {(unsigned char)(v >> 8), (unsigned char)v});
+        else
+            out.insert(out.end(), {(unsigned char)v, (unsigned char)(v >> 8)});
+    };
+    Bytes exif = {'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), big ? std::initializer_list<unsigned char>{'M', 'M', 0, 42}
+                                : std::initializer_list<unsigned char>{'I', 'I', 42, 0});
+    Put32(exif, 8, big); // IFD0 right after the header
+    put16(exif, unsigned(entries.size()));
+    for (const IfdEntry& e : entries) {
+        put16(exif, e.tag);
+        put16(exif, e.type);
+        Put32(exif, e.count, big);
+        if (e.type == 3) { // a SHORT sits in the first two bytes of the value
+            put16(exif, e.value);
+            put16(exif, 0);
+        } else {
+            Put32(exif, e.value, big);
+        }
+    }
+    Put32(exif, 0, big); // no next IFD
+    return exif;
+}
+Bytes WithApp1(const Bytes& jpeg, const Bytes& data) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    size_t length = data.size() + 2;
+    out.insert(out.end(), {0xFF, 0xE1, (unsigned char)(length >> 8), (unsigned char)length});
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+Bytes WithOrientation(const Bytes& jpeg, int orientation, bool big) {
+    return WithApp1(jpeg, ExifSegment(big, {{0x010F, 2, 1, 0}, // Make, beside it
+                                            {0x0112, 3, 1, uint32_t(orientation)}}));
+}
+
+// WebP from libwebp's own encoder.
+Bytes WebP(int w, int h, const Pattern& pattern, bool alpha, bool lossless) {
+    Bytes pixels = Pixels(w, h, alpha ? 4 : 3, pattern);
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    int stride = w * (alpha ? 4 : 3);
+    if (lossless)
+        size = alpha ? WebPEncodeLosslessRGBA(pixels.data(), w, h, stride, &out)
+                     : WebPEncodeLosslessRGB(pixels.data(), w, h, stride, &out);
+    else
+        size = alpha ? WebPEncodeRGBA(pixels.data(), w, h, stride, 95, &out)
+                     : WebPEncodeRGB(pixels.data(), w, h, stride, 95, &out);
+    Bytes webp(out, out + size);
+    WebPFree(out);
+    return webp;
+}
+
+// An interlaced (Adam7) RGB PNG from libpng's own writer.
+void AppendPng(png_structp png, png_bytep data, size_t size) {
+    Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+Bytes InterlacedPng(int w, int h, const Pattern& pattern) {
+    Bytes pixels = Pixels(w, h, 3, pattern), out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendPng, nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < h; ++y)
+        rows.push_back(&pixels[size_t(y) * size_t(w) * 3]);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A 1 x 1 RGB PNG whose pixel data inflates to `bytes` zeros: all but the
+// first four past what the picture needs.
+Bytes InflationBomb(size_t bytes) {
+    Bytes zeros(1 << 20, 0), packed(1 << 16);
+    z_stream z = {};
+    deflateInit(&z, 9);
+    Bytes idat;
+    for (size_t done = 0; done < bytes; done += zeros.size()) {
+        bool last = done + zeros.size() >= bytes;
+        z.next_in = zeros.data(), z.avail_in = uInt(zeros.size());
+        do {
+            z.next_out = packed.data(), z.avail_out = uInt(packed.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.insert(idat.end(), packed.begin(), packed.end() - long(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}, header;
+    Put32(header, 1, true);
+    Put32(header, 1, true);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", idat);
+    Chunk(png, "IEND", {});
+    return png;
+}
+
+// A progressive JPEG whose last scan comes `copies` times: each copy a
+// pass over the whole picture, in a few bytes.
+Bytes ScanBomb(int side, int copies) {
+    Bytes jpeg = LibJpeg(
+        side, side,
+        [](int, int) {
+            return Rgba{128, 128, 128, 255};
+        },
+        true);
+    size_t last = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last = i;
+    Bytes scan(jpeg.begin() + long(last), jpeg.end() - 2), out(jpeg.begin(), jpeg.end() - 2);
+    for (int i = 0; i < copies; ++i)
+        out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// A GIF of 4 colours whose LZW codes make the longest chains the format
+// allows (each code its predecessor's string and one more pixel), over and
+// over, `dataBytes` of them.
+Bytes LzwChainGif(int w, int h, size_t dataBytes) {
+    Bytes data;
+    uint32_t bits = 0;
+    int count = 0;
+    auto emit = [&](unsigned code, int size) {
+        bits |= uint32_t(code) << count;
+        for (count += size; count >= 8; count -= 8, bits >>= 8)
+            data.push_back((unsigned char)bits);
+    };
+    const unsigned clear = 4, end = 5;
+    int size = 3;
+    unsigned next = 6;
+    emit(clear, size);
+    emit(0, size);
+    while (data.size() < dataBytes) {
+        emit(next++, size);
+        if (next == (1u << size) && size < 12) ++size;
+        if (next == 4096) {
+            emit(clear, size);
+            size = 3, next = 6;
+            emit(0, size);
+        }
+    }
+    emit(end, size);
+    if (count) data.push_back((unsigned char)bits);
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    Put16(gif, uint32_t(w));
+    Put16(gif, uint32_t(h));
+    gif.insert(gif.end(), {0x81, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, ','});
+    Put16(gif, 0);
+    Put16(gif, 0);
+    Put16(gif, uint32_t(w));
+    Put16(gif, uint32_t(h));
+    gif.insert(gif.end(), {0, 2});
+    for (size_t i = 0; i < data.size(); i += 255) {
+        size_t n = std::min<size_t>(255, data.size() - i);
+        gif.push_back((unsigned char)n);
+        gif.insert(gif.end(), data.begin() + long(i), data.begin() + long(i + n));
+    }
+    gif.insert(gif.end(), {0, ';'});
+    return gif;
+}
+
+// A GIF of the quadrants (palette red, green, blue, white), its LZW codes
+// all literals: a clear code before the table would widen them.
+Bytes QuadrantGif(int w, int h) {
+    Bytes data;
+    uint32_t bits = 0;
+    int count = 0;
+    auto emit = [&](unsigned code) {
+        bits |= uint32_t(code) << count;
+        for (count += 3; count >= 8; count -= 8, bits >>= 8)
+            data.push_back((unsigned char)bits);
+    };
+    Pattern q = Quadrants(w, h);
+    int sinceClear = 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (sinceClear == 2) emit(4), sinceClear = 0;
+            Rgba c = q(x, y);
+            emit(c.r && !c.g && !c.b ? 0 : c.g && !c.r ? 1 : c.b && !c.r ? 2 : 3);
+            ++sinceClear;
+        }
+    emit(5);
+    if (count) data.push_back((unsigned char)bits);
+    Bytes gif = {'G', 'I', 'F', '8', '7', 'a'};
+    Put16(gif, uint32_t(w));
+    Put16(gif, uint32_t(h));
+    gif.insert(gif.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, ','});
+    Put16(gif, 0);
+    Put16(gif, 0);
+    Put16(gif, uint32_t(w));
+    Put16(gif, uint32_t(h));
+    gif.insert(gif.end(), {0, 2});
+    for (size_t i = 0; i < data.size(); i += 255) {
+        size_t n = std::min<size_t>(255, data.size() - i);
+        gif.push_back((unsigned char)n);
+        gif.insert(gif.end(), data.begin() + long(i), data.begin() + long(i + n));
+    }
+    gif.insert(gif.end(), {0, ';'});
+    return gif;
+}
+
 struct Spot {
     double u, v; // across and down the image, 0 to 1
     Rgba colour; // alpha -1: not checked
@@ -262,6 +515,62 @@ TEST(DecodePicture, EveryFormatAndLayoutComesOutCroppedUprightAndColoured) {
          {{0.25, 0.25, {-1, -1, -1, 0}}, {0.75, 0.75, {255, 255, 255, 255}}}},
         {"PNG, 16 bits a channel", [] { return SixteenBitPng(); }, S, 2, QuadrantSpots()},
         {"JPEG", [&] { return Written(Writer::Jpeg, 64, 64, 3, q64); }, S, 24, QuadrantSpots()},
+        {"JPEG, progressive", [&] { return LibJpeg(64, 64, q64, true); }, S, 24, QuadrantSpots()},
+        // Decoded at a quarter of its size: the smallest scale still 64 or more across.
+        {"JPEG, 640 x 480 at a DCT scale",
+         [] {
+             Pattern inner = Quadrants(480, 480);
+             return LibJpeg(640, 480, [&](int x, int y) {
+                 return x < 80 || x >= 560 ? Yellow : inner(x - 80, y);
+             });
+         },
+         S,
+         24,
+         {{0.02, 0.25, {255, 0, 0, 250}},
+          {0.98, 0.25, {0, 255, 0, 250}},
+          {0.02, 0.75, {0, 0, 255, 250}},
+          {0.98, 0.75, {255, 255, 255, 250}}}},
+        {"PNG, interlaced, odd sizes",
+         [] {
+             Pattern inner = Quadrants(37, 37);
+             return InterlacedPng(
+                 45, 37, [&](int x, int y) { return x < 4 || x >= 41 ? Yellow : inner(x - 4, y); });
+         },
+         S, 2, QuadrantSpots()},
+        {"WebP, lossy", [&] { return WebP(64, 64, q64, false, false); }, S, 24, QuadrantSpots()},
+        {"WebP, lossless, with alpha: its own alpha",
+         [&] {
+             return WebP(
+                 64, 64,
+                 [&](int x, int y) {
+                     Rgba c = q64(x, y);
+                     c.a = x < 32 && y < 32 ? 0 : 255;
+                     return c;
+                 },
+                 true, true);
+         },
+         S,
+         2,
+         {{0.25, 0.25, {-1, -1, -1, 0}},
+          {0.75, 0.25, {0, 255, 0, 255}},
+          {0.25, 0.75, {0, 0, 255, 255}},
+          {0.75, 0.75, {255, 255, 255, 255}}}},
+        // Cropped and scaled by libwebp itself.
+        {"WebP, 300 x 200, larger than the texture",
+         [] {
+             Pattern inner = Quadrants(200, 200);
+             return WebP(
+                 300, 200,
+                 [&](int x, int y) { return x < 50 || x >= 250 ? Yellow : inner(x - 50, y); },
+                 false, false);
+         },
+         S,
+         24,
+         {{0.04, 0.25, {255, 0, 0, 250}},
+          {0.96, 0.25, {0, 255, 0, 250}},
+          {0.04, 0.75, {0, 0, 255, 250}},
+          {0.96, 0.75, {255, 255, 255, 250}}}},
+        {"GIF", [] { return QuadrantGif(64, 64); }, S, 2, QuadrantSpots()},
         {"BMP, 24 bits, bottom-up", [&] { return Written(Writer::Bmp, 64, 64, 3, q64); }, S, 2,
          QuadrantSpots()},
         {"BMP, 24 bits, top-down", [&] { return HandBmp(64, 64, 24, true, q64); }, S, 2,
@@ -327,6 +636,195 @@ TEST(DecodePicture, EveryFormatAndLayoutComesOutCroppedUprightAndColoured) {
                 EXPECT_NEAR(have[i], want[i], i == 3 ? 0 : c.tolerance) << "channel " << i;
             }
         }
+    }
+}
+
+// Stored, the centre square shows red, green / blue, white; a viewer turns
+// or mirrors it as the tag says. Colours top left, top right, bottom left,
+// bottom right as a viewer shows the picture, for each tag, written in
+// both byte orders. The picture is wider than tall and decoded at a DCT
+// scale, so the crop and the scaling come before the turn.
+TEST(DecodePicture, StandsAJpegAsItsExifOrientationSays) {
+    struct Orientation {
+        int tag;
+        Rgba shown[4];
+    };
+    const Orientation table[] = {
+        {1, {Red, Green, Blue, White}}, {2, {Green, Red, White, Blue}},
+        {3, {White, Blue, Green, Red}}, {4, {Blue, White, Red, Green}},
+        {5, {Red, Blue, Green, White}}, {6, {Blue, Red, White, Green}},
+        {7, {White, Green, Blue, Red}}, {8, {Green, White, Red, Blue}},
+    };
+    Pattern inner = Quadrants(480, 480);
+    Bytes stored = LibJpeg(
+        640, 480, [&](int x, int y) { return x < 80 || x >= 560 ? Yellow : inner(x - 80, y); });
+    const int side = 64;
+    const double at[4][2] = {{0.25, 0.25}, {0.75, 0.25}, {0.25, 0.75}, {0.75, 0.75}};
+    for (bool big : {false, true})
+        for (const Orientation& o : table) {
+            SCOPED_TRACE("orientation " + std::to_string(o.tag) + (big ? ", MM" : ", II"));
+            Bytes file = WithOrientation(stored, o.tag, big);
+            Bytes rgba(size_t(side) * side * 4);
+            const char* reason = DecodePicture(file.data(), file.size(), side, rgba.data());
+            ASSERT_EQ(reason, nullptr) << reason;
+            for (int q = 0; q < 4; ++q) {
+                Rgba got = At(rgba, side, at[q][0], at[q][1]);
+                EXPECT_NEAR(got.r, o.shown[q].r, 24) << "quadrant " << q;
+                EXPECT_NEAR(got.g, o.shown[q].g, 24) << "quadrant " << q;
+                EXPECT_NEAR(got.b, o.shown[q].b, 24) << "quadrant " << q;
+                EXPECT_EQ(got.a, 250);
+            }
+        }
+    // Without the tag, or with an APP1 that is not EXIF: as stored, as before.
+    Bytes plain(size_t(side) * side * 4), other(plain.size());
+    ASSERT_EQ(DecodePicture(stored.data(), stored.size(), side, plain.data()), nullptr);
+    std::string xmp = "http://ns.adobe.com/xap/1.0/";
+    Bytes withXmp = WithApp1(stored, Bytes(xmp.begin(), xmp.end() + 1));
+    ASSERT_EQ(DecodePicture(withXmp.data(), withXmp.size(), side, other.data()), nullptr);
+    EXPECT_EQ(plain, other);
+    EXPECT_EQ(At(plain, side, 0.25, 0.25).r, 254 + (At(plain, side, 0.25, 0.25).r == 255));
+}
+
+// The tag is found wherever it stands in IFD0, in either byte order, and
+// nothing in a damaged segment is read past its end or followed in a loop.
+TEST(ExifOrientation, ReadsTheTagAndRefusesWhatIsDamaged) {
+    auto segment = [](bool big, std::vector<IfdEntry> entries) {
+        return ExifSegment(big, entries);
+    };
+    Bytes little6 = segment(false, {{0x0112, 3, 1, 6}});
+    Bytes big8 = segment(true, {{0x010F, 2, 4, 0}, {0x0110, 2, 4, 0}, {0x0112, 3, 1, 8}});
+    Bytes value9 = segment(false, {{0x0112, 3, 1, 9}});
+    Bytes value0 = segment(true, {{0x0112, 3, 1, 0}});
+    Bytes longType = segment(false, {{0x0112, 4, 1, 6}});
+    Bytes twoValues = segment(false, {{0x0112, 3, 2, 6}});
+    Bytes absent = segment(true, {{0x010F, 2, 4, 0}});
+    // IFD0 claims 1000 entries; the tag is the one that is there, then the segment ends.
+    Bytes truncated = little6;
+    truncated[6 + 8] = 0xE8, truncated[6 + 9] = 0x03;
+    truncated.resize(6 + 8 + 2 + 12);
+    Bytes cutInsideTag = little6;
+    cutInsideTag.resize(6 + 8 + 2 + 6);
+    // IFD0's offset past the end, inside the header, and its next IFD itself.
+    Bytes pastEnd = little6;
+    pastEnd[6 + 4] = 0xFF, pastEnd[6 + 5] = 0xFF;
+    Bytes intoHeader = little6;
+    intoHeader[6 + 4] = 2;
+    Bytes looping = absent;
+    looping[looping.size() - 1] = 8; // big-endian next IFD: 8, IFD0 again
+    Bytes notExif = little6;
+    notExif[0] = 'X';
+    Bytes badTiff = little6;
+    badTiff[6 + 2] = 43;
+    struct Case {
+        const char* name;
+        const Bytes& bytes;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"little-endian", little6, 6},
+        {"big-endian, third entry", big8, 8},
+        {"value 9", value9, 1},
+        {"value 0", value0, 1},
+        {"LONG type", longType, 1},
+        {"two values", twoValues, 1},
+        {"no tag", absent, 1},
+        {"truncated IFD holding the tag", truncated, 6},
+        {"cut inside the tag's entry", cutInsideTag, 1},
+        {"IFD past the end", pastEnd, 1},
+        {"IFD inside the TIFF header", intoHeader, 1},
+        {"next IFD loops to itself", looping, 1},
+        {"not EXIF", notExif, 1},
+        {"not TIFF", badTiff, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExifOrientation(c.bytes.data(), c.bytes.size()), c.orientation) << c.name;
+    for (size_t length = 0; length < 6 + 8 + 2 + 12; ++length) // every cut before the tag's end
+        EXPECT_EQ(ExifOrientation(little6.data(), length), 1) << length;
+}
+
+// Each of the eight on a 3 x 3 square of numbered pixels: where pixel 0
+// (top left as stored) and pixel 1 (its right neighbour) end up.
+TEST(OrientSquare, TurnsAndMirrorsTheSquare) {
+    const int side = 3;
+    Bytes stored(side * side * 4);
+    for (int i = 0; i < side * side; ++i)
+        stored[size_t(i) * 4] = (unsigned char)i;
+    // Index of the pixel shown at each position, row by row.
+    const int shown[9][9] = {
+        {},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8},
+        {2, 1, 0, 5, 4, 3, 8, 7, 6},
+        {8, 7, 6, 5, 4, 3, 2, 1, 0},
+        {6, 7, 8, 3, 4, 5, 0, 1, 2},
+        {0, 3, 6, 1, 4, 7, 2, 5, 8},
+        {6, 3, 0, 7, 4, 1, 8, 5, 2},
+        {8, 5, 2, 7, 4, 1, 6, 3, 0},
+        {2, 5, 8, 1, 4, 7, 0, 3, 6},
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        Bytes out(stored.size());
+        OrientSquare(stored.data(), side, orientation, out.data());
+        for (int i = 0; i < side * side; ++i)
+            EXPECT_EQ(out[size_t(i) * 4], shown[orientation][i])
+                << "orientation " << orientation << ", pixel " << i;
+    }
+}
+
+// Files made to cost unbounded work: each is shown or refused, from memory
+// and from a file alike. Their cost is measured in bench/read_picture; here
+// they run under the sanitizers too.
+TEST(DecodePicture, HostileFilesAreShownOrRefusedCheaply) {
+    Bytes huffman = Written(Writer::Jpeg, 16, 16, 3, Quadrants(16, 16));
+    for (size_t i = 2; i + 21 < huffman.size(); ++i)
+        if (huffman[i] == 0xFF && huffman[i + 1] == 0xC4) {
+            for (size_t k = 0; k < 16; ++k)
+                huffman[i + 5 + k] = 0xFF;
+            break;
+        }
+    Bytes fillByte = huffman;
+    fillByte.insert(fillByte.begin(), 0xFF); // FF FF D8: a fill byte before SOI
+    Bytes hugeJpeg = LibJpeg(8, 8, Quadrants(8, 8));
+    for (size_t i = 2; i + 8 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) { // SOF0: 65000 x 65000
+            hugeJpeg[i + 5] = 0xFD, hugeJpeg[i + 6] = 0xE8;
+            hugeJpeg[i + 7] = 0xFD, hugeJpeg[i + 8] = 0xE8;
+            break;
+        }
+    Bytes hugeGif = LzwChainGif(1, 1, 100);
+    for (int at : {6, 8}) // the canvas: 65535 x 65535
+        hugeGif[size_t(at)] = 0xFF, hugeGif[size_t(at) + 1] = 0xFF;
+    Bytes tallGif = LzwChainGif(1, 1, 100);
+    tallGif[8] = 0xFF, tallGif[9] = 0xFF; // a 1 x 1 frame on a 1 x 65535 canvas
+    struct Hostile {
+        const char* name;
+        Bytes bytes;
+        const char* reason; // null: shown
+    };
+    const Hostile cases[] = {
+        {"JPEG after a fill byte, its Huffman table too large", fillByte, "not a picture"},
+        {"JPEG, Huffman table too large", huffman, "Huffman table"},
+        {"JPEG claiming 65000 x 65000", hugeJpeg, "65000 x 65000 pixels, more than the 64"},
+        {"1 x 1 PNG inflating to 64 MB", InflationBomb(size_t(64) << 20), nullptr},
+        {"progressive JPEG of 10 scans", ScanBomb(256, 0), nullptr},
+        {"progressive JPEG of 300 scans", ScanBomb(256, 290), "more than the 100 scans"},
+        {"1 x 1 GIF of 200 KB of LZW chains", LzwChainGif(1, 1, 200000), nullptr},
+        {"400 x 400 GIF of LZW chains", LzwChainGif(400, 400, 200000), nullptr},
+        {"GIF canvas 65535 x 65535", hugeGif, "65535 x 65535 pixels, more than the 64"},
+        {"GIF of 1 x 65535, one row drawn", tallGif, nullptr},
+    };
+    TempDir dir;
+    Bytes rgba(64 * 64 * 4);
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* reason = DecodePicture(c.bytes.data(), c.bytes.size(), 64, rgba.data());
+        std::string fromMemory = reason ? reason : "";
+        std::string path = dir.Write("hostile", c.bytes);
+        reason = ReadPictureFile(path.c_str(), 64, rgba.data());
+        EXPECT_EQ(reason ? reason : "", fromMemory);
+        if (!c.reason)
+            EXPECT_EQ(fromMemory, "");
+        else
+            EXPECT_NE(fromMemory.find(c.reason), std::string::npos) << fromMemory;
     }
 }
 
