@@ -2,10 +2,13 @@
 // its SIMD code and libwebp, built from Debian's sources with MinGW): a JPEG
 // in each of the eight EXIF orientations comes out upright, mirrors included,
 // through the reduced-scale decode a large photo takes; WebP, lossy and
-// lossless with its alpha. The files are written here with the same libraries.
+// lossless with its alpha; and both on threads of their own at once, as the
+// program decodes (std::thread from MinGW's posix thread model, linked in
+// statically). The files are written here with the same libraries.
 #include <cstdio> // jpeglib.h uses FILE without including it
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -138,5 +141,40 @@ TEST(WindowsDecoders, WebpLossyAndLosslessWithItsAlpha) {
         ExpectQuadrants(Webp(256, true),
                         {{-1, -1, -1, 0}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}},
                         0);
+    }
+}
+
+TEST(WindowsDecoders, DecodeOnSeveralThreadsAtOnceAsOnOne) {
+    const int side = 64;
+    const Bytes files[] = {Jpeg(256, ExifOrientation(6)), Webp(256, false), Webp(256, true)};
+    std::vector<Bytes> alone;
+    for (const Bytes& file : files) {
+        alone.emplace_back(size_t(side) * side * 4);
+        ASSERT_EQ(DecodePicture(file.data(), file.size(), side, alone.back().data()), nullptr);
+    }
+    // Each thread decodes every file a few times over; a damaged file's
+    // reason comes back too, on the thread that asked.
+    const Bytes damaged(files[0].begin(), files[0].begin() + 200);
+    constexpr int Threads = 4, Rounds = 5;
+    std::vector<int> mismatches(Threads, 0), reasonless(Threads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            Bytes rgba(size_t(side) * side * 4);
+            for (int round = 0; round < Rounds; ++round) {
+                for (size_t f = 0; f < alone.size(); ++f)
+                    if (DecodePicture(files[f].data(), files[f].size(), side, rgba.data()) ||
+                        rgba != alone[f])
+                        ++mismatches[size_t(t)];
+                const char* reason =
+                    DecodePicture(damaged.data(), damaged.size(), side, rgba.data());
+                if (!reason || !*reason) ++reasonless[size_t(t)];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t) {
+        EXPECT_EQ(mismatches[size_t(t)], 0) << "thread " << t;
+        EXPECT_EQ(reasonless[size_t(t)], 0) << "thread " << t;
     }
 }
