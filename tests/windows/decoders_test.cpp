@@ -44,9 +44,10 @@ Bytes Quadrants(int side, int channels) {
 // An APP1 segment's data with a little-endian TIFF header and an IFD0 of one
 // entry, the Orientation (tag 0x0112, one SHORT).
 Bytes ExifOrientation(int orientation) {
-    Bytes data = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};       // IFD0 at 8
-    data.insert(data.end(), {1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0});              // one SHORT
-    data.insert(data.end(), {(unsigned char)orientation, 0, 0, 0, 0, 0, 0, 0}); // no next IFD
+    Bytes data = {'E', 'x', 'i',  'f',  0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, // IFD0 at 8
+                  1,   0,   0x12, 0x01, 3, 0, 1,   0,   0,  0,             // one SHORT
+                  0,   0,   0,    0,    0, 0, 0,   0}; // its value, then no next IFD
+    data[24] = (unsigned char)orientation;
     return data;
 }
 
