@@ -111,9 +111,14 @@ const char* Decode(PictureInput* input, const unsigned char* head, size_t headLe
         reason = DecodeBmp(input, side, &square);
         break;
     case Format::Webp:
-        // libwebp decodes from one buffer: a file is read whole (at most 256 MB).
+        // libwebp decodes from one buffer: a file is read whole, counted in
+        // the decoder's memory, and not read at all when too large for it.
         if (input->bytes) {
             reason = DecodeWebp(input->bytes, input->length, side, &square);
+            break;
+        }
+        if (input->length > MostDecoderBytes) {
+            reason = DecoderMemoryReason();
             break;
         }
         whole.memory = malloc(input->length + 1);
@@ -177,6 +182,11 @@ const char* PixelLimitReason(uint64_t width, uint64_t height) {
     return FormatReason("%llu x %llu pixels, more than the %d megapixels allowed",
                         static_cast<unsigned long long>(width),
                         static_cast<unsigned long long>(height), int(MostPicturePixels / 1000000));
+}
+
+const char* DecoderMemoryReason() {
+    return FormatReason("needs more than the %d MB of memory a picture may take to decode",
+                        int(MostDecoderBytes >> 20));
 }
 
 const char* FormatReason(const char* format, ...) {

@@ -99,8 +99,7 @@ const char* DecodeJpeg(PictureInput* input, int side, DecodedSquare* square) {
         if (jumped == 2) return FormatReason("%s", d.error.message);
         if (d.error.manager.msg_code == JERR_NO_BACKING_STORE ||
             d.error.manager.msg_code == JERR_OUT_OF_MEMORY)
-            return FormatReason("needs more than the %d MB of memory a picture may take to decode",
-                                int(MostDecoderBytes >> 20));
+            return DecoderMemoryReason();
         return Damaged(d.error.message);
     }
     jpeg_create_decompress(&d.cinfo);

@@ -22,6 +22,7 @@ constexpr png_uint_32 MostSide = 1000000;            // libpng's own default, sa
 constexpr png_alloc_size_t MostChunkBytes = 8000000; // likewise
 constexpr png_uint_32 MostAncillaryChunks = 1000;
 constexpr size_t ReadBlockBytes = 16384;
+constexpr size_t HeaderSizeEnd = 24; // the signature, IHDR's length and type, width, height
 
 struct Failure {
     char message[160];
@@ -151,9 +152,15 @@ const char* DecodePng(PictureInput* input, int, DecodedSquare* square) {
     // rest of the data after the picture's last row.
     png_set_progressive_read_fn(d.png, &d, HeaderRead, RowRead, nullptr);
     unsigned char block[ReadBlockBytes];
-    while (!d.done) {
+    for (bool first = true; !d.done; first = false) {
         size_t got = ReadInput(input, block, sizeof block);
         if (got == 0) png_error(d.png, "the file ends early");
+        // The size, from the header chunk itself: libpng tells it only when
+        // the pixels begin, and a file may end before.
+        if (first && got >= HeaderSizeEnd && std::memcmp(block + 12, "IHDR", 4) == 0)
+            if (const char* reason =
+                    PixelLimitReason(png_get_uint_32(block + 16), png_get_uint_32(block + 20)))
+                return reason;
         png_process_data(d.png, d.info, block, got);
     }
     return nullptr;

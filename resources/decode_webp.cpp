@@ -29,6 +29,7 @@ const char* Damaged(VP8StatusCode status) {
 } // namespace
 
 const char* DecodeWebp(const unsigned char* bytes, size_t length, int side, DecodedSquare* square) {
+    if (length > MostDecoderBytes) return DecoderMemoryReason(); // as a file too large is, unread
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return "out of memory while decoding it";
     VP8StatusCode status = WebPGetFeatures(bytes, length, &config.input);
@@ -36,10 +37,13 @@ const char* DecodeWebp(const unsigned char* bytes, size_t length, int side, Deco
     const int width = config.input.width, height = config.input.height;
     if (const char* reason = PixelLimitReason(uint64_t(width), uint64_t(height))) return reason;
     if (config.input.has_animation) return "an animated WebP, which this program does not read";
-    if (config.input.format == LosslessFormat &&
-        uint64_t(width) * uint64_t(height) * LosslessBytesPerPixel + length > MostDecoderBytes)
-        return FormatReason("needs more than the %d MB of memory a picture may take to decode",
-                            int(MostDecoderBytes >> 20));
+    // The file, held whole, counts toward the decoder's memory, with the
+    // whole picture that lossless decoding holds or the alpha plane of lossy.
+    uint64_t pixels = uint64_t(width) * uint64_t(height);
+    uint64_t held = config.input.format == LosslessFormat ? pixels * LosslessBytesPerPixel
+                    : config.input.has_alpha              ? pixels
+                                                          : 0;
+    if (held + length > MostDecoderBytes) return DecoderMemoryReason();
 
     const int channels = config.input.has_alpha ? 4 : 3;
     SquareCrop crop = CentreSquare(width, height);

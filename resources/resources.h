@@ -164,6 +164,8 @@ struct DecodedSquare {
 bool AllocateSquare(DecodedSquare* square, int side, int channels);
 // Null when a width x height picture is within the 64 megapixels, else the reason.
 const char* PixelLimitReason(uint64_t width, uint64_t height);
+// The reason for a picture that would take a decoder past MostDecoderBytes.
+const char* DecoderMemoryReason();
 // A reason that holds numbers, written into the calling thread's own buffer.
 const char* FormatReason(const char* format, ...);
 

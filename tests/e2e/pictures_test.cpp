@@ -247,3 +247,58 @@ TEST(OwnPictures, WithNoneThatLoadsTheBuiltInPicturesAreShown) {
     EXPECT_NE(errors.find("none.png: no such file"), std::string::npos) << errors;
     EXPECT_NE(errors.find("the built-in ones are"), std::string::npos) << errors;
 }
+
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::string*>(context);
+    out->append(static_cast<const char*>(data), size_t(size));
+}
+
+// A JPEG as a phone writes a portrait: landscape pixels and an EXIF
+// Orientation of 6 (turn a quarter clockwise to view), big-endian.
+std::string PortraitJpeg(const std::string& path, int w, int h,
+                         const std::function<Rgb(int x, int y)>& colour) {
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = colour(x, y);
+            pixels.insert(pixels.end(), {c.r, c.g, c.b});
+        }
+    std::string jpeg;
+    stbi_write_jpg_to_func(AppendBytes, &jpeg, w, h, 3, pixels.data(), 95);
+    const char exif[] = "\xFF\xE1\x00\x22" // APP1, 34 bytes
+                        "Exif\0\0MM\0\x2A\0\0\0\x08"
+                        "\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0" // Orientation 6
+                        "\0\0\0\0";
+    jpeg.insert(2, exif, sizeof exif - 1);
+    std::ofstream(path, std::ios::binary) << jpeg;
+    return path;
+}
+
+} // namespace
+
+// Stored sideways (green, white / red, blue), shown as the quadrants upright.
+TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
+    PictureFolder pictures;
+    std::string file = PortraitJpeg(pictures.path + "/portrait.jpg", 600, 400, [](int x, int y) {
+        if (x < 100 || x >= 500) return Rgb{255, 255, 0};
+        bool right = x >= 300, bottom = y >= 200;
+        return bottom ? (right ? Blue : Red) : (right ? White : Green);
+    });
+    Program program(true, {}, {"--picture", file});
+    ASSERT_TRUE(program.WaitForFullScreen());
+    std::vector<Patch> seen;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            seen = Patches(program.Grab());
+            return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
+                   seen[BlueHue].count > Shown;
+        },
+        30));
+    EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
+    EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
+    EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
+    EXPECT_EQ(program.ErrorOutput(), "");
+    QuitsCleanly(program);
+}

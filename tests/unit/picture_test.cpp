@@ -870,6 +870,8 @@ TEST(DecodePicture, RefusesWhatIsNoPictureWithItsReason) {
          "10000 x 10000 pixels, more than the 64 megapixels"},
         {"BMP header claiming 81 megapixels", hugeBmp, "9000 x 9000 pixels"},
         {"PNG header claiming 900 megapixels", hugestPng, "30000 x 30000 pixels, more than the 64"},
+        {"PNG header alone, the file ending after it", Bytes(hugePng.begin(), hugePng.begin() + 33),
+         "10000 x 10000 pixels, more than the 64"},
     };
     Bytes rgba(64 * 64 * 4);
     for (const Refused& c : cases) {
