@@ -1,13 +1,13 @@
 // The pictures' decoders as the Windows build links them (libjpeg-turbo with
-// its SIMD code and libwebp, built from Debian's sources with MinGW): a JPEG
-// in each of the eight EXIF orientations comes out upright, mirrors included,
-// through the reduced-scale decode a large photo takes; WebP, lossy and
-// lossless with its alpha; and both on threads of their own at once, as the
-// program decodes (std::thread from MinGW's posix thread model, linked in
-// statically). The files are written here with the same libraries.
+// its SIMD code and libwebp, built from Debian's sources with MinGW) on
+// several threads at once, as the program decodes: std::thread from MinGW's
+// posix thread model, linked in statically, and each decoder's state and a
+// refusal's reason kept per thread. (Their pictures, the eight EXIF
+// orientations and WebP among them, are checked by tests/unit's picture
+// tests, which this build runs too.) The files are written here with the same
+// libraries.
 #include <cstdio> // jpeglib.h uses FILE without including it
 #include <cstdlib>
-#include <string>
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
@@ -20,11 +20,10 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Rgba {
-    int r, g, b, a; // -1: not checked
+struct Rgb {
+    unsigned char r, g, b;
 };
-constexpr Rgba Red{255, 0, 0, -1}, Green{0, 255, 0, -1}, Blue{0, 0, 255, -1},
-    White{255, 255, 255, -1};
+constexpr Rgb Red{255, 0, 0}, Green{0, 255, 0}, Blue{0, 0, 255}, White{255, 255, 255};
 
 // Red, green / blue, white quadrants, top row first; the top left one has
 // alpha 0 when there is alpha.
@@ -33,9 +32,8 @@ Bytes Quadrants(int side, int channels) {
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             bool right = x >= side / 2, bottom = y >= side / 2;
-            Rgba c = bottom ? (right ? White : Blue) : (right ? Green : Red);
-            pixels.insert(pixels.end(),
-                          {(unsigned char)c.r, (unsigned char)c.g, (unsigned char)c.b});
+            Rgb c = bottom ? (right ? White : Blue) : (right ? Green : Red);
+            pixels.insert(pixels.end(), {c.r, c.g, c.b});
             if (channels == 4) pixels.push_back(right || bottom ? 255 : 0);
         }
     return pixels;
@@ -88,62 +86,7 @@ Bytes Webp(int side, bool lossless) {
     return file;
 }
 
-// The decoded square's quadrants, top left, top right, bottom left, bottom
-// right, each checked at its centre.
-void ExpectQuadrants(const Bytes& file, const Rgba (&want)[4], int tolerance) {
-    const int side = 64; // a quarter of the files' 256: libjpeg-turbo's 1/4 scale
-    Bytes rgba(size_t(side) * side * 4, 0xAB);
-    const char* reason = DecodePicture(file.data(), file.size(), side, rgba.data());
-    ASSERT_EQ(reason, nullptr) << reason;
-    const char* names[4] = {"top left", "top right", "bottom left", "bottom right"};
-    for (int q = 0; q < 4; ++q) {
-        int x = side / 4 + (q % 2) * side / 2, y = side / 4 + (q / 2) * side / 2;
-        const unsigned char* p = &rgba[(size_t(y) * side + size_t(x)) * 4];
-        int have[4] = {p[0], p[1], p[2], p[3]};
-        int expected[4] = {want[q].r, want[q].g, want[q].b, want[q].a};
-        for (int i = 0; i < 4; ++i) {
-            if (expected[i] < 0) continue;
-            EXPECT_NEAR(have[i], expected[i], i == 3 ? 0 : tolerance)
-                << names[q] << ", channel " << i;
-        }
-    }
-}
-
 } // namespace
-
-TEST(WindowsDecoders, AJpegInEachExifOrientationComesOutUpright) {
-    const struct {
-        int orientation; // 0: no EXIF segment
-        Rgba shown[4];
-    } cases[] = {
-        {0, {Red, Green, Blue, White}}, {1, {Red, Green, Blue, White}},
-        {2, {Green, Red, White, Blue}}, // mirrored left to right
-        {3, {White, Blue, Green, Red}}, // turned by 180 degrees
-        {4, {Blue, White, Red, Green}}, // mirrored top to bottom
-        {5, {Red, Blue, Green, White}}, // rows and columns swapped
-        {6, {Blue, Red, White, Green}}, // turned a quarter clockwise
-        {7, {White, Green, Blue, Red}}, // swapped across the other diagonal
-        {8, {Green, White, Red, Blue}}, // turned a quarter anticlockwise
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
-        ExpectQuadrants(Jpeg(256, c.orientation ? ExifOrientation(c.orientation) : Bytes()),
-                        c.shown, 24);
-    }
-}
-
-TEST(WindowsDecoders, WebpLossyAndLosslessWithItsAlpha) {
-    {
-        SCOPED_TRACE("lossy");
-        ExpectQuadrants(Webp(256, false), {Red, Green, Blue, White}, 24);
-    }
-    {
-        SCOPED_TRACE("lossless, the top left quadrant transparent");
-        ExpectQuadrants(Webp(256, true),
-                        {{-1, -1, -1, 0}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}},
-                        0);
-    }
-}
 
 TEST(WindowsDecoders, DecodeOnSeveralThreadsAtOnceAsOnOne) {
     const int side = 64;
