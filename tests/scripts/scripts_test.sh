@@ -145,16 +145,27 @@ check "... no fuzzing, no fuzz target, the rest run" bash -c "
 # ---- scripts/windows: freeglut's source folder as apt-get source unpacks it
 mkdir -p "$work/windows/scripts"
 cp "$source_root"/scripts/{lib.sh,windows} "$work/windows/scripts/"
-stub apt-get 'case "$1" in
+# apt-get source unpacks freeglut at the version in $work/freeglut-version,
+# any other package at 2.0 (Debian version 2.0-1).
+stub apt-get 'for package; do :; done; package=${package%%/*}
+case "$1" in
 indextargets) echo "deb Debian http://deb.debian.org/debian bookworm main" ;;
-source) mkdir -p "freeglut-$(cat '"$work"'/freeglut-version)" ;;
+source) if [ "$package" = freeglut ]; then mkdir -p "freeglut-$(cat '"$work"'/freeglut-version)"
+    else mkdir -p "$package-2.0/debian" && echo "$package (2.0-1) bookworm; urgency=medium" >"$package-2.0/debian/changelog"; fi ;;
 esac; exit 0'
 stub cpack 'exit 0'
+# The picture libraries as an earlier run left them: built from version $1.
+pictures_built() {
+    local built=$work/windows/build-windows/deps/pictures/built
+    mkdir -p "$built"
+    for package in zlib libpng1.6 libjpeg-turbo libwebp giflib; do echo "$1" >"$built/$package"; done
+}
 for case in "3.0.0 too old" "3.2.0 too old" "3.2.1 builds" "3.4.0 builds" "3.10.2 builds"; do
     read -r version outcome <<<"$case"
     setup "" ""
     echo "$version" >"$work/freeglut-version"
     rm -rf "$work/windows/build-windows"
+    pictures_built 1.0-1
     output=$("$work/windows/scripts/windows" 2>&1) && status=0 || status=$?
     if [ "$outcome" = builds ]; then
         check "scripts/windows builds freeglut $version from the folder apt-get source made" \
@@ -166,5 +177,33 @@ for case in "3.0.0 too old" "3.2.0 too old" "3.2.1 builds" "3.4.0 builds" "3.10.
                      ! grep -q '^cmake -S .*freeglut' '$log'"
     fi
 done
+
+# ---- scripts/windows: the picture libraries, built once per source version
+# (what the script says is kept in a file: a failed cp quotes its path).
+said=$work/said
+sources=$work/windows/build-windows/deps/picture-sources
+echo 3.4.0 >"$work/freeglut-version"
+setup "" ""
+"$work/windows/scripts/windows" >"$said" 2>&1 && status=0 || status=$?
+check "scripts/windows fetches and builds no picture library built before" \
+    bash -c "[ $status -eq 0 ] && ! grep -q '^scripts/windows: building' '$said' &&
+             ! grep -qE '^apt-get source .*(zlib|libpng|jpeg|webp|gif)' '$log'"
+# A source of another version than the one built: only that library again
+# (its build stops at the stand-in cmake's missing library, which is enough).
+pictures_built 2.0-1
+mkdir -p "$sources/libwebp-3.0/debian"
+echo "libwebp (3.0-1) bookworm; urgency=medium" >"$sources/libwebp-3.0/debian/changelog"
+setup "" ""
+"$work/windows/scripts/windows" >"$said" 2>&1 || true
+check "scripts/windows builds a picture library again for a source of another version, and only it" \
+    bash -c "[ \$(grep -c '^scripts/windows: building' '$said') -eq 1 ] &&
+             grep -qx 'scripts/windows: building libwebp 3.0-1' '$said'"
+# Without their sources and what was built, the libraries are fetched and built.
+rm -rf "$sources" "$work/windows/build-windows/deps/pictures"
+setup "" ""
+"$work/windows/scripts/windows" >"$said" 2>&1 || true
+check "scripts/windows fetches the picture libraries' sources it lacks and builds them" \
+    bash -c "[ \$(grep -cE '^apt-get source -q (zlib|libpng1.6|libjpeg-turbo|libwebp|giflib)\$' '$log') -eq 5 ] &&
+             grep -qx 'scripts/windows: building zlib 2.0-1' '$said'"
 
 [ "$failures" -eq 0 ]
