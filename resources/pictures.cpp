@@ -1,10 +1,15 @@
-// The user's own pictures, apart from GL and decoding: the picture names of
-// a folder and the random choice and order of them, from a source of its own so the
-// program's generator, and so its motion, is untouched.
+// The user's own pictures, apart from GL and decoding: the walk of a
+// library, the picture names of a folder and the random choice and order of
+// them, from a source of its own so the program's generator, and so its
+// motion, is untouched.
 #include "resources/resources.h"
 
 #include <cctype>  // tolower
+#include <cerrno>  // errno, ENAMETOOLONG
+#include <cstdlib> // malloc, free
 #include <cstring> // strlen, strrchr, strcmp
+
+#include "shell/platform.h"
 
 namespace {
 
