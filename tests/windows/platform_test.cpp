@@ -1,11 +1,12 @@
 // The Windows platform: pictures found through a folder whose name has
 // letters outside the ANSI code page, and only a regular file counts as a
 // picture: a folder, a device or a pipe under a picture's name reads as missing.
+// The folder a setup program recorded is read back whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-#include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId
+#include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId, RegSetKeyValueW
 
 #include "fixtures.h"
 #include "resources/resources.h"
@@ -116,4 +117,31 @@ TEST(WindowsPaths, AnythingButARegularFileReadsAsMissing) {
     for (char& c : file)
         if (c == '/') c = '\\';
     EXPECT_TRUE(Reads(file)) << file;
+}
+
+// The folder the setup program records, read back as UTF-8 whatever letters
+// it has; a trailing backslash is dropped, and a buffer too small, a value of
+// another type or no value at all give no folder.
+TEST(WindowsPaths, TheInstalledFolderComesFromTheSetupProgramsKey) {
+    const wchar_t* key = L"Software\\Ondrel";
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key); // the build's own prefix: nothing is installed in it
+    auto set = [&](DWORD type, const std::wstring& value) {
+        return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"InstallDir", type, value.c_str(),
+                               DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    };
+    char folder[PicturePathCapacity];
+    EXPECT_FALSE(InstalledFolder(folder, sizeof folder)) << "no key";
+
+    const std::string name = "C:\\Program Files\\Jürgen-Юрий";
+    ASSERT_TRUE(set(REG_SZ, Wide(name) + L"\\"));
+    ASSERT_TRUE(InstalledFolder(folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), name);
+    std::vector<char> exact(name.size() + 1), short1(name.size());
+    EXPECT_TRUE(InstalledFolder(exact.data(), exact.size()));
+    EXPECT_FALSE(InstalledFolder(short1.data(), short1.size()));
+
+    ASSERT_TRUE(set(REG_EXPAND_SZ, Wide(name)));
+    EXPECT_FALSE(InstalledFolder(folder, sizeof folder)) << "not a plain string";
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    EXPECT_FALSE(InstalledFolder(folder, sizeof folder));
 }
