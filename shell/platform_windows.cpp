@@ -1,11 +1,12 @@
 // The platform on Windows: the performance counter, the module's file name
-// for the executable's folder, the folder the setup program recorded, opening a picture that is a
-// regular file, listing a folder, the command line as UTF-8, the console a window program was
-// started from, and the frame's pause. Paths are UTF-8 in the rest of the program and wide here, so
-// a folder such as C:\Users\Jürgen-Юрий works whatever the ANSI code page.
-#include <cerrno>    // errno, ENOENT, EACCES, EISDIR, ENODEV
-#include <fcntl.h>   // _O_RDONLY, _O_BINARY
-#include <io.h>      // _open_osfhandle, _close
+// for the executable's folder, the folder the setup program recorded,
+// opening a picture that is a regular file, listing a folder, the command
+// line as UTF-8, the console a window program was started from, and the
+// frame's pause. Paths are UTF-8 in the rest of the program and wide here,
+// so a folder such as C:\Users\Jürgen-Юрий works whatever the ANSI code page.
+#include <cerrno>  // errno, ENOENT, EACCES, EISDIR, ENODEV
+#include <fcntl.h> // _O_RDONLY, _O_BINARY
+#include <io.h>    // _open_osfhandle, _close
 #include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, RegGetValueW, CreateFileW, FindFirstFileExW, AttachConsole, Sleep
 
 #include "shell/platform.h"

@@ -87,6 +87,13 @@ FunctionEnd
 
 Section "Ondrel"
     SetShellVarContext all
+    ; A folder that cannot be made fails before anything changes.
+    ClearErrors
+    CreateDirectory "$INSTDIR"
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        SetErrors
+    ${EndIf}
+    Call FailOnErrors
     ; An earlier installation goes first, in place and quietly, so files a
     ; newer version no longer has go too and one entry stays; the user's
     ; choice of screensaver is kept (/upgrade).

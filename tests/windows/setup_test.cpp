@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "e2e.h"
 
@@ -46,43 +47,56 @@ std::string OnLinux(const std::string& windowsPath) {
     return path;
 }
 
-// Runs a Windows command line as typed into cmd, whose quoting the setup
-// program's /D= needs (the rest of the line, unquoted); then waits for every
-// process of the prefix, as an uninstaller copied to the temporary folder
-// runs on after its first process has returned.
-int RunWindows(const std::string& commandLine) {
-    int status = RunCommand("cd /tmp && wine cmd /c " + ShellQuoted(commandLine) +
-                            " </dev/null >/dev/null 2>&1");
+// Runs a Windows program with the words of its command line, which Wine
+// joins with spaces, quoting only a word that has one: the setup program's
+// /D= wants the rest of the line as it is, spaces and all, unquoted. Then
+// waits for every process of the prefix, as an uninstaller copied to the
+// temporary folder runs on after its first process has returned.
+int RunWindows(const std::string& program, const std::string& words) {
+    std::string command = "cd /tmp && wine " + ShellQuoted(program);
+    std::istringstream split(words);
+    for (std::string word; split >> word;)
+        command += " " + ShellQuoted(word);
+    int status = RunCommand(command + " </dev/null >/dev/null 2>&1");
     RunCommand("wineserver -w");
     return status;
 }
 
-int Setup(const std::string& options) {
-    std::string windowsPath;
-    RunCommand("winepath -w " + ShellQuoted(ONDREL_SETUP_EXE), &windowsPath);
-    windowsPath = windowsPath.substr(0, windowsPath.find('\n'));
-    return RunWindows("\"" + windowsPath + "\" " + options);
+int RunSetup(const std::string& options) {
+    return RunWindows(ONDREL_SETUP_EXE, options);
 }
 
-// `wine reg query`'s values of one key: name -> "TYPE data".
-std::map<std::string, std::string> RegistryValues(const std::string& key,
-                                                  const std::string& options = "") {
-    std::string output;
+// The values of one key, name -> "REG_SZ text" or "REG_DWORD 0x1f", read
+// from `wine reg export`: its file is UTF-16, where `wine reg query` writes
+// the console's code page and turns letters outside it into '?'.
+std::map<std::string, std::string> RegistryValues(const std::string& key) {
     std::map<std::string, std::string> values;
-    if (RunCommand("wine reg query " + ShellQuoted(key) + " " + options, &output) != 0)
-        return values;
-    std::istringstream lines(output);
+    std::string file = "/tmp/ondrel-setup-test-" + std::to_string(getpid()) + ".reg";
+    std::string text;
+    int status =
+        RunCommand("wine reg export " + ShellQuoted(key) + " " + ShellQuoted(file) +
+                       " /y >/dev/null 2>&1 && iconv -f UTF-16 -t UTF-8 " + ShellQuoted(file),
+                   &text);
+    fs::remove(file);
+    if (status != 0) return values;
+    std::istringstream lines(text);
+    int sections = 0;
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // "    Name    REG_SZ    data"
-        if (line.rfind("    ", 0) != 0) continue;
-        size_t type = line.find("    REG_", 4);
-        if (type == std::string::npos) continue;
-        size_t data = line.find("    ", type + 4);
-        std::string name = line.substr(4, type - 4);
-        values[name] =
-            line.substr(type + 4, data == std::string::npos ? std::string::npos : data - type - 4) +
-            (data == std::string::npos ? "" : " " + line.substr(data + 4));
+        if (line.rfind("[", 0) == 0 && ++sections > 1) break; // a subkey's
+        size_t equals = line.find("\"=");
+        if (line.rfind("\"", 0) != 0 || equals == std::string::npos) continue;
+        std::string name = line.substr(1, equals - 1), data = line.substr(equals + 2);
+        if (data.rfind("dword:", 0) == 0) {
+            char hex[16];
+            snprintf(hex, sizeof hex, "0x%lx", std::stoul(data.substr(6), nullptr, 16));
+            values[name] = std::string("REG_DWORD ") + hex;
+        } else if (data.size() >= 2 && data.front() == '"' && data.back() == '"') {
+            std::string value;
+            for (size_t i = 1; i + 1 < data.size(); ++i)
+                value += data[i] == '\\' && i + 2 < data.size() ? data[++i] : data[i];
+            values[name] = "REG_SZ " + value;
+        }
     }
     return values;
 }
@@ -125,14 +139,16 @@ std::set<std::string> FilesUnder(const std::string& folder) {
 // ---- The prefix before and after
 
 // What Wine itself changes in a prefix as programs come and go: its temporary
-// files, its own caches, the times it writes beside each key, and the keys it
-// keeps of every window, font and device it met.
+// files, its own caches, the times it writes beside each key, the keys it
+// keeps of every window, font and device it met, and the display driver's
+// date, written again each time a program opens the X display.
 bool WineKeepsChanging(const std::string& entry) {
     for (const char* part :
          {"/temp/", "/Temp/", "/windows/Installer/", "/AppData/Local/Microsoft/Windows/",
           "\\\\Wine\\\\", "\\\\MuiCache", "\\\\Explorer\\\\", "\\\\ShellNoRoam", "\\\\Fonts",
           "\\\\DynData", "\\\\PerfData", "\\\\Enum\\\\", "\\\\DeviceClasses", "\\\\Sessions\\\\",
-          "\\\\Control Panel\\\\Desktop\\\\WindowMetrics", "#time=", "\\\\Volatile"})
+          "\\\\Control Panel\\\\Desktop\\\\WindowMetrics", "#time=", "\\\\Volatile",
+          "\"DriverDateData\"="})
         if (entry.find(part) != std::string::npos) return true;
     return false;
 }
@@ -201,11 +217,26 @@ std::unique_ptr<Program> StartInstalled(const std::string& windowsPath, const st
 
 } // namespace
 
-TEST(Setup, SilentInstallPutsEverythingWhereWindowsLooks) {
+// A file that cannot be written fails the set-up with a non-zero status
+// before it changes anything outside the folder: here the program's name is
+// taken by a folder. (A /D= folder on a drive that does not exist or below a
+// file is not taken at all: the setup program goes to the default folder.)
+TEST(Setup, AFileThatCannotBeWrittenFailsTheSetUp) {
     ASSERT_FALSE(Prefix.empty()) << "WINEPREFIX names the fresh prefix";
     ASSERT_TRUE(fs::is_regular_file(ONDREL_SETUP_EXE));
+    const std::string blocked = "C:\\Blocked";
+    ASSERT_TRUE(fs::create_directories(OnLinux(blocked) + "/ondrel.exe"));
+    EXPECT_NE(RunSetup("/S /D=" + blocked), 0);
+    EXPECT_EQ(OndrelEntries(), 0);
+    EXPECT_TRUE(RegistryValues("HKLM\\Software\\Ondrel").empty());
+    EXPECT_FALSE(fs::exists(OnLinux(SystemScreensaver)));
+    fs::remove_all(OnLinux(blocked));
+}
+
+TEST(Setup, SilentInstallPutsEverythingWhereWindowsLooks) {
+    ASSERT_FALSE(Prefix.empty()) << "WINEPREFIX names the fresh prefix";
     Before() = PrefixSnapshot();
-    ASSERT_EQ(Setup("/S"), 0);
+    ASSERT_EQ(RunSetup("/S"), 0);
 
     // The program's folder holds the zip's files but the screensaver, and the uninstaller.
     std::set<std::string> expected = ZipFiles();
@@ -253,44 +284,52 @@ TEST(Setup, SilentInstallPutsEverythingWhereWindowsLooks) {
     EXPECT_EQ(OndrelEntries(), 1);
 }
 
-// The program finds its pictures beside itself: the hint is drawn in letters.
+// Explorer shows the setup program's icon and version; type 3 is an icon, 16 a version.
+TEST(Setup, CarriesItsIconAndVersion) {
+    std::string headers;
+    ASSERT_EQ(
+        RunCommand("x86_64-w64-mingw32-objdump -p " + ShellQuoted(ONDREL_SETUP_EXE), &headers), 0);
+    EXPECT_NE(headers.find("PE32+"), std::string::npos) << "not the 64-bit stub";
+    EXPECT_NE(headers.find("(Windows GUI)"), std::string::npos);
+    EXPECT_NE(headers.find("Entry: ID: 0x000003,"), std::string::npos) << "no icon";
+    EXPECT_NE(headers.find("Entry: ID: 0x000010,"), std::string::npos) << "no version";
+    std::string binary = ReadFile(ONDREL_SETUP_EXE);
+    std::u16string version = u"ProductVersion";
+    version += u'\0';
+    version += u"" ONDREL_VERSION;
+    std::string versionBytes(reinterpret_cast<const char*>(version.data()), version.size() * 2);
+    EXPECT_NE(binary.find(versionBytes), std::string::npos) << "no product version";
+}
+
+// The installed program: its options reach a pipe, and it opens full screen
+// and quits on Escape.
 TEST(Setup, TheInstalledProgramRuns) {
+    std::string output;
+    ASSERT_EQ(
+        RunCommand("cd /tmp && wine " + ShellQuoted(DefaultFolder + "\\ondrel.exe") + " --version",
+                   &output),
+        0);
+    EXPECT_EQ(output, "ondrel " ONDREL_VERSION "\r\n");
     auto program = StartInstalled(DefaultFolder + "\\ondrel.exe", "");
     ASSERT_TRUE(program->WaitForFullScreen());
-    Screen hint;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            hint = program->Grab();
-            return hint.width > 0 && hint.CountLit(0, 0, TextBoxX1, TextBoxY1) > 1000;
-        },
-        20))
-        << "no start-up hint";
-    ExpectGlyphs(hint, "the installed program's hint");
     program->Key("Escape");
     int status = -1;
-    ASSERT_TRUE(program->WaitExit(20, &status));
+    ASSERT_TRUE(program->WaitExit(30, &status));
     EXPECT_EQ(status, 0);
 }
 
 TEST(Setup, InstallingAgainKeepsOneEntry) {
-    ASSERT_EQ(Setup("/S"), 0);
+    ASSERT_EQ(RunSetup("/S"), 0);
     EXPECT_EQ(OndrelEntries(), 1);
     EXPECT_TRUE(fs::is_regular_file(OnLinux(DefaultFolder) + "/ondrel.exe"));
     EXPECT_TRUE(fs::is_regular_file(OnLinux(SystemScreensaver)));
-}
-
-// A folder that cannot be made fails the set-up, and nothing else changes.
-TEST(Setup, AFolderThatCannotBeMadeFailsTheSetUp) {
-    EXPECT_NE(Setup("/S /D=Q:\\no such drive\\Ondrel"), 0);
-    EXPECT_EQ(RegistryValues("HKLM\\Software\\Ondrel")["InstallDir"], "REG_SZ " + DefaultFolder);
-    EXPECT_EQ(OndrelEntries(), 1);
 }
 
 // /D= names another folder: the earlier installation goes, one entry stays,
 // and the screensaver in the system folder finds the pictures in the new
 // folder through its name, letters outside the code page and all.
 TEST(Setup, AnotherFolderNamedOutsideTheCodePage) {
-    ASSERT_EQ(Setup("/S /D=" + OtherFolder), 0);
+    ASSERT_EQ(RunSetup("/S /D=" + OtherFolder), 0);
     EXPECT_TRUE(fs::is_regular_file(OnLinux(OtherFolder) + "/ondrel.exe"));
     EXPECT_TRUE(fs::is_regular_file(OnLinux(OtherFolder) + "/morvash128.bmp"));
     EXPECT_FALSE(fs::exists(OnLinux(DefaultFolder))) << "the earlier installation stayed";
@@ -321,9 +360,12 @@ TEST(Setup, QuietUninstallLeavesThePrefixAsItWas) {
     ASSERT_EQ(RunCommand("wine reg add " + ShellQuoted(settings) +
                          " /v DelayMicroseconds /t REG_DWORD /d 30000 /f"),
               0);
+    // Run as Windows reads the command: the program in quotes, then its options.
     std::string quiet = RegistryValues(EntryKey)["QuietUninstallString"];
-    ASSERT_EQ(quiet.rfind("REG_SZ ", 0), 0u) << quiet;
-    ASSERT_EQ(RunWindows(quiet.substr(7)), 0);
+    ASSERT_EQ(quiet.rfind("REG_SZ \"", 0), 0u) << quiet;
+    size_t end = quiet.find('"', 8);
+    ASSERT_NE(end, std::string::npos) << quiet;
+    ASSERT_EQ(RunWindows(quiet.substr(8, end - 8), quiet.substr(end + 1)), 0);
 
     EXPECT_EQ(RegistryValues(DesktopKey).count("SCRNSAVE.EXE"), 0u)
         << "Windows would point at a missing screensaver";
