@@ -90,8 +90,9 @@ TEST(Install, PutsEachFileInItsPlace) {
          {"bin/ondrel", "share/ondrel/font.bmp", "share/ondrel/morvash128.bmp",
           "share/ondrel/tiskcolor128.bmp", "share/applications/ondrel.desktop",
           "share/icons/hicolor/128x128/apps/ondrel.png", "share/man/man6/ondrel.6",
-          "share/doc/ondrel/README.md", "share/xscreensaver/config/ondrel.xml",
-          "share/doc/ondrel/LICENSE", "share/doc/ondrel/FONT-LICENSE"})
+          "share/metainfo/org.example.ondrel.metainfo.xml", "share/doc/ondrel/README.md",
+          "share/xscreensaver/config/ondrel.xml", "share/doc/ondrel/LICENSE",
+          "share/doc/ondrel/FONT-LICENSE"})
         EXPECT_TRUE(fs::is_regular_file(Installed + "/prefix/" + file)) << file;
     for (const char* picture : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
         EXPECT_EQ(ReadFile(Installed + "/prefix/share/ondrel/" + picture),
