@@ -318,11 +318,17 @@ TEST(Setup, TheInstalledProgramRuns) {
     EXPECT_EQ(status, 0);
 }
 
-TEST(Setup, InstallingAgainKeepsOneEntry) {
+// Installing again is an upgrade in place: one entry, and the screensaver
+// the user chose stays chosen.
+TEST(Setup, InstallingAgainKeepsOneEntryAndTheChoice) {
+    ASSERT_EQ(RunCommand("wine reg add " + ShellQuoted(DesktopKey) +
+                         " /v SCRNSAVE.EXE /t REG_SZ /d " + ShellQuoted(SystemScreensaver) + " /f"),
+              0);
     ASSERT_EQ(RunSetup("/S"), 0);
     EXPECT_EQ(OndrelEntries(), 1);
     EXPECT_TRUE(fs::is_regular_file(OnLinux(DefaultFolder) + "/ondrel.exe"));
     EXPECT_TRUE(fs::is_regular_file(OnLinux(SystemScreensaver)));
+    EXPECT_EQ(RegistryValues(DesktopKey)["SCRNSAVE.EXE"], "REG_SZ " + SystemScreensaver);
 }
 
 // /D= names another folder: the earlier installation goes, one entry stays,
