@@ -120,8 +120,8 @@ TEST(WindowsPaths, AnythingButARegularFileReadsAsMissing) {
 }
 
 // The folder the setup program records, read back as UTF-8 whatever letters
-// it has; a trailing backslash is dropped, and a buffer too small, a value of
-// another type or no value at all give no folder.
+// it has; a trailing backslash is dropped, and a buffer too small, a number
+// or no value at all give no folder.
 TEST(WindowsPaths, TheInstalledFolderComesFromTheSetupProgramsKey) {
     const wchar_t* key = L"Software\\Ondrel";
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, key); // the build's own prefix: nothing is installed in it
@@ -140,8 +140,11 @@ TEST(WindowsPaths, TheInstalledFolderComesFromTheSetupProgramsKey) {
     EXPECT_TRUE(InstalledFolder(exact.data(), exact.size()));
     EXPECT_FALSE(InstalledFolder(short1.data(), short1.size()));
 
-    ASSERT_TRUE(set(REG_EXPAND_SZ, Wide(name)));
-    EXPECT_FALSE(InstalledFolder(folder, sizeof folder)) << "not a plain string";
+    DWORD number = 7;
+    ASSERT_EQ(
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"InstallDir", REG_DWORD, &number, sizeof number),
+        ERROR_SUCCESS);
+    EXPECT_FALSE(InstalledFolder(folder, sizeof folder)) << "not a string";
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
     EXPECT_FALSE(InstalledFolder(folder, sizeof folder));
 }
