@@ -149,6 +149,9 @@ indextargets) echo "deb Debian http://deb.debian.org/debian bookworm main" ;;
 source) mkdir -p "freeglut-$(cat '"$work"'/freeglut-version)" ;;
 esac; exit 0'
 stub cpack 'exit 0'
+# The zip unpacks into its one folder; makensis writes the setup program from it.
+stub unzip 'mkdir -p "$4/$(basename "$2" .zip)"'
+stub makensis 'exit 0'
 for case in "3.0.0 too old" "3.2.0 too old" "3.2.1 builds" "3.4.0 builds" "3.10.2 builds"; do
     read -r version outcome <<<"$case"
     setup "" ""
