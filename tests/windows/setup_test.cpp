@@ -173,7 +173,7 @@ std::set<std::string> PrefixSnapshot() {
             if (line[0] == '[') {
                 key = line.substr(0, line.find(']') + 1); // without its time
                 if (!WineKeepsChanging(key)) entries.insert(std::string(hive) + " " + key);
-            } else if (!WineKeepsChanging(key)) {
+            } else if (!WineKeepsChanging(key + " " + line)) {
                 entries.insert(std::string(hive) + " " + key + " " + line);
             }
         }
