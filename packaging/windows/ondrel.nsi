@@ -105,9 +105,9 @@ Section "Ondrel"
         RMDir "$0"
     ${EndIf}
 
-    ; Anything not written (a folder that cannot be made, a file in use)
-    ; fails the set-up with a non-zero status, silent or not; the folder's
-    ; files first, so a folder that cannot be made leaves nothing elsewhere.
+    ; Anything not written (a file in use, a name taken by a folder) fails
+    ; the set-up with a non-zero status, silent or not; the folder's files
+    ; first, so such a failure leaves nothing outside the folder.
     ClearErrors
     SetOutPath "$INSTDIR"
     !insertmacro InstallFiles
