@@ -39,7 +39,8 @@ bool ReadBmpFile(const char* fileName, int alphaValue, int threshold, unsigned c
 uint32_t LoadBmpTexture(const char* fileName, int alphaValue, int threshold);
 // Where a picture is looked for, first to last: the working directory (so a
 // file there always wins), the executable's folder, and the installed data
-// folder relative to it. Writes the path of candidate `index` into `path`;
+// folder relative to it (and, when none of them has it, the folder a setup
+// program recorded: InstalledFolder). Writes the path of candidate `index` into `path`;
 // false when that candidate does not exist (no executable folder) or does
 // not fit in `size` bytes.
 constexpr int PictureCandidateCount = 3;

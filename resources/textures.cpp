@@ -54,6 +54,12 @@ void AppendBuiltIn(const TextureFile& file, const char* exeFolder) {
     for (int i = 0; i < PictureCandidateCount && name == 0; ++i)
         if (PictureCandidate(i, exeFolder, file.name, path, sizeof path))
             name = LoadBmpTexture(path, file.alphaValue, file.threshold);
+    // Last, the folder a setup program recorded: the screensaver it put in
+    // Windows' system folder has no pictures beside it.
+    char installed[PicturePathCapacity];
+    if (name == 0 && InstalledFolder(installed, sizeof installed) &&
+        PictureCandidate(1, installed, file.name, path, sizeof path))
+        name = LoadBmpTexture(path, file.alphaValue, file.threshold);
     // A failed load is appended too: its 0 keeps the entries in their places.
     Textures.names[Textures.count] = name;
     ++Textures.count;

@@ -17,6 +17,13 @@ int64_t QueryCounterFrequency();
 // False when it cannot be told or does not fit in `size` bytes.
 bool ExecutableFolder(char* folder, size_t size);
 
+// The folder a setup program installed the program and its pictures into,
+// UTF-8, without a trailing separator: on Windows the InstallDir value under
+// HKEY_LOCAL_MACHINE\Software\Ondrel, so the screensaver it puts in the
+// system folder finds the pictures. False when there is none or it does not
+// fit in `size` bytes; always false elsewhere, where packages need none.
+bool InstalledFolder(char* folder, size_t size);
+
 // A regular file (or a link to one) opened for binary reading; null for
 // anything else, a pipe, device, socket or folder included, without blocking.
 // On failure errno tells why: ENOENT, EACCES, EISDIR for a folder, ENODEV

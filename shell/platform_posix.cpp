@@ -38,6 +38,10 @@ bool ExecutableFolder(char* folder, size_t size) {
     return false;
 }
 
+bool InstalledFolder(char*, size_t) {
+    return false; // the installed pictures are found through ../share/ondrel
+}
+
 FILE* OpenRegularFile(const char* fileName) {
     // A named pipe would block the open until a writer came and a device never
     // ends: open without blocking and keep only a regular file (a link is followed).

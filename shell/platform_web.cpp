@@ -60,6 +60,10 @@ bool ExecutableFolder(char*, size_t) {
     return false;
 }
 
+bool InstalledFolder(char*, size_t) {
+    return false;
+}
+
 FILE* OpenRegularFile(const char* fileName) {
     FILE* file = fopen(fileName, "rb");
     if (!file) return nullptr;

@@ -1,16 +1,17 @@
 // The platform on Windows: the performance counter, the module's file name
-// for the executable's folder, opening a picture that is a regular file,
-// listing a folder, a worker thread, the command line as UTF-8, the console a
-// window program was started from, the frame's pause, and the window's scale.
-// Paths are UTF-8 in the rest of the program and wide here, so a folder such
-// as C:\Users\Jürgen-Юрий works whatever the ANSI code page.
+// for the executable's folder, the folder the setup program recorded,
+// opening a picture that is a regular file, listing a folder, a worker
+// thread, the command line as UTF-8, the console a window program was started
+// from, the frame's pause, and the window's scale. Paths are UTF-8 in the
+// rest of the program and wide here, so a folder such as C:\Users\Jürgen-Юрий
+// works whatever the ANSI code page.
 #undef NOUSER           // the window's DPI and its messages are the window manager's
 #include <cerrno>       // errno, ENOENT, EACCES, EISDIR, ENODEV
 #include <fcntl.h>      // _O_RDONLY, _O_BINARY
 #include <io.h>         // _open_osfhandle, _close
 #include <system_error> // system_error
 #include <thread>       // thread
-#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, CreateFileW, FindFirstFileExW, AttachConsole, Sleep, wglGetCurrentDC
+#include <windows.h> // QueryPerformanceCounter, GetModuleFileNameW, RegGetValueW, CreateFileW, FindFirstFileExW, AttachConsole, Sleep, wglGetCurrentDC
 
 #include "shell/shell.h" // ScaleOfDpi
 
@@ -53,6 +54,9 @@ int ErrnoOfLastError() {
         return EIO;
     }
 }
+
+// Where the setup program records the folder it installed into.
+const wchar_t InstalledKey[] = L"Software\\Ondrel";
 
 // A name of a folder's entry as UTF-8; the longest is 255 UTF-16 units.
 thread_local char EntryName[256 * 3 + 1];
@@ -128,6 +132,21 @@ bool ExecutableFolder(char* folder, size_t size) {
     WidePath[length - 1] = 0;
     if (size == 0 || size > size_t(INT32_MAX)) return false;
     // An unpaired surrogate fails rather than naming another folder.
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, WidePath, -1, folder, int(size),
+                               nullptr, nullptr) > 0;
+}
+
+bool InstalledFolder(char* folder, size_t size) {
+    // A value too long for the buffer fails rather than being cut; the
+    // 64-bit program reads the 64-bit view, where the setup program writes.
+    DWORD bytes = sizeof WidePath;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, InstalledKey, L"InstallDir", RRF_RT_REG_SZ, nullptr,
+                     WidePath, &bytes) != ERROR_SUCCESS)
+        return false;
+    size_t length = wcslen(WidePath);
+    while (length > 0 && (WidePath[length - 1] == L'\\' || WidePath[length - 1] == L'/'))
+        WidePath[--length] = 0;
+    if (length == 0 || size == 0 || size > size_t(INT32_MAX)) return false;
     return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, WidePath, -1, folder, int(size),
                                nullptr, nullptr) > 0;
 }

@@ -10,7 +10,7 @@ endfunction()
 # The install takes files that the build writes beside the program: after a
 # build of the program's target alone, as scripts/run makes it, they are there.
 file(REMOVE ${BUILD}/packaging/ondrel.png ${BUILD}/packaging/ondrel.6.gz
-  ${BUILD}/packaging/changelog.gz)
+  ${BUILD}/packaging/changelog.gz ${BUILD}/packaging/org.example.ondrel.metainfo.xml)
 run(${CMAKE_COMMAND} --build ${BUILD} --target ondrel)
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${OUT}/prefix)
 run(${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${OUT}/package)

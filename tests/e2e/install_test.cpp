@@ -1,9 +1,10 @@
 // The installed program and the Debian package, as the install fixture left
 // them (tests/e2e/install_setup.cmake): what goes where, the desktop entry,
-// the man page and the icon, and each tree's program started from a folder
+// the AppStream metainfo, the man page and the icon, and each tree's program started from a folder
 // without pictures, so that they come from the installed data folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,8 +90,9 @@ TEST(Install, PutsEachFileInItsPlace) {
          {"bin/ondrel", "share/ondrel/font.bmp", "share/ondrel/morvash128.bmp",
           "share/ondrel/tiskcolor128.bmp", "share/applications/ondrel.desktop",
           "share/icons/hicolor/128x128/apps/ondrel.png", "share/man/man6/ondrel.6",
-          "share/doc/ondrel/README.md", "share/xscreensaver/config/ondrel.xml",
-          "share/doc/ondrel/LICENSE", "share/doc/ondrel/FONT-LICENSE"})
+          "share/metainfo/org.example.ondrel.metainfo.xml", "share/doc/ondrel/README.md",
+          "share/xscreensaver/config/ondrel.xml", "share/doc/ondrel/LICENSE",
+          "share/doc/ondrel/FONT-LICENSE"})
         EXPECT_TRUE(fs::is_regular_file(Installed + "/prefix/" + file)) << file;
     for (const char* picture : {"font.bmp", "morvash128.bmp", "tiskcolor128.bmp"})
         EXPECT_EQ(ReadFile(Installed + "/prefix/share/ondrel/" + picture),
@@ -138,6 +140,45 @@ TEST(Install, DesktopEntryValidates) {
                         &output),
               0);
     EXPECT_EQ(output, "");
+}
+
+// What software centres read, as the package carries it: appstreamcli checks
+// it against the package's tree (the desktop entry it names is there), and
+// its releases are the changelog's, newest first, each with its date.
+TEST(Package, AppStreamMetainfoValidatesWithTheChangelogsReleases) {
+    const std::string tree = Installed + "/unpacked";
+    const std::string metainfo = tree + "/usr/share/metainfo/org.example.ondrel.metainfo.xml";
+    ASSERT_TRUE(fs::is_regular_file(metainfo));
+    std::string output;
+    EXPECT_EQ(RunJoined("appstreamcli validate-tree --no-net " + ShellQuoted(tree), &output), 0)
+        << output;
+    EXPECT_EQ(RunJoined("appstreamcli validate --no-net " + ShellQuoted(metainfo), &output), 0)
+        << output;
+
+    std::string xml = ReadFile(metainfo);
+    EXPECT_NE(xml.find("<launchable type=\"desktop-id\">ondrel.desktop</launchable>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<content_rating type=\"oars-1.1\""), std::string::npos);
+    EXPECT_NE(xml.find("/screenshot.png</image>"), std::string::npos);
+    std::istringstream changelog(ReadFile(ONDREL_CHANGELOG));
+    size_t at = 0;
+    int releases = 0;
+    for (std::string line; std::getline(changelog, line);) {
+        char version[32], date[16];
+        if (sscanf(line.c_str(), "## %31[0-9.] (%10[0-9-])", version, date) != 2) continue;
+        std::string release =
+            "<release version=\"" + std::string(version) + "\" date=\"" + std::string(date) + "\">";
+        size_t found = xml.find(release);
+        EXPECT_NE(found, std::string::npos) << release;
+        EXPECT_GE(found, at) << release << " out of the changelog's order";
+        if (found != std::string::npos) at = found;
+        ++releases;
+    }
+    EXPECT_GT(releases, 0);
+    size_t listed = 0;
+    for (size_t p = xml.find("<release "); p != std::string::npos; p = xml.find("<release ", p + 1))
+        ++listed;
+    EXPECT_EQ(listed, size_t(releases)) << "a release the changelog does not have";
 }
 
 // -ww: every warning; -z: format only. The packaged page is the same page compressed.
@@ -193,8 +234,10 @@ TEST(Package, ListsTheProgramAndItsFiles) {
     for (const char* file :
          {"./usr/bin/ondrel", "./usr/share/ondrel/font.bmp", "./usr/share/ondrel/morvash128.bmp",
           "./usr/share/ondrel/tiskcolor128.bmp", "./usr/share/applications/ondrel.desktop",
-          "./usr/share/icons/hicolor/128x128/apps/ondrel.png", "./usr/share/man/man6/ondrel.6.gz",
-          "./usr/share/doc/ondrel/copyright", "./usr/share/doc/ondrel/changelog.gz",
+          "./usr/share/icons/hicolor/128x128/apps/ondrel.png",
+          "./usr/share/metainfo/org.example.ondrel.metainfo.xml",
+          "./usr/share/man/man6/ondrel.6.gz", "./usr/share/doc/ondrel/copyright",
+          "./usr/share/doc/ondrel/changelog.gz",
           "./usr/libexec/xscreensaver/ondrel -> ../../bin/ondrel",
           "./usr/share/xscreensaver/config/ondrel.xml"})
         EXPECT_NE(listing.find(std::string(file) + "\n"), std::string::npos) << file;

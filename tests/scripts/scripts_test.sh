@@ -160,6 +160,9 @@ pictures_built() {
     mkdir -p "$built"
     for package in zlib libpng1.6 libjpeg-turbo libwebp giflib; do echo "$1" >"$built/$package"; done
 }
+# The zip unpacks into its one folder; makensis writes the setup program from it.
+stub unzip 'mkdir -p "$4/$(basename "$2" .zip)"'
+stub makensis 'exit 0'
 for case in "3.0.0 too old" "3.2.0 too old" "3.2.1 builds" "3.4.0 builds" "3.10.2 builds"; do
     read -r version outcome <<<"$case"
     setup "" ""

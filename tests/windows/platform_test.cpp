@@ -2,13 +2,14 @@
 // letters outside the ANSI code page, and only a regular file counts as a
 // picture: a folder, a device or a pipe under a picture's name reads as
 // missing; a folder's listing tells folders, files and hidden entries apart,
-// and a library's walk passes over hidden folders and junctions.
+// and a library's walk passes over hidden folders and junctions. The folder a
+// setup program recorded is read back whole.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
-#include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId, SetFileAttributesW
+#include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId, SetFileAttributesW, RegSetKeyValueW
 
 #include "fixtures.h"
 #include "resources/resources.h"
@@ -189,4 +190,34 @@ TEST(WindowsFolders, ALibrarysWalkReachesSubfoldersButNotHiddenOnes) {
     int64_t deadline = QueryCounter() + 60 * QueryCounterFrequency();
     EXPECT_EQ(WalkLibrary(dir.path().c_str(), CollectPath, &seen, deadline), WalkEnd::Whole);
     EXPECT_EQ(seen, (std::set<std::string>{"a.png", "b.jpg", "c.gif"}));
+}
+
+// The folder the setup program records, read back as UTF-8 whatever letters
+// it has; a trailing backslash is dropped, and a buffer too small, a number
+// or no value at all give no folder.
+TEST(WindowsPaths, TheInstalledFolderComesFromTheSetupProgramsKey) {
+    const wchar_t* key = L"Software\\Ondrel";
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key); // the build's own prefix: nothing is installed in it
+    auto set = [&](DWORD type, const std::wstring& value) {
+        return RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"InstallDir", type, value.c_str(),
+                               DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    };
+    char folder[PicturePathCapacity];
+    EXPECT_FALSE(InstalledFolder(folder, sizeof folder)) << "no key";
+
+    const std::string name = "C:\\Program Files\\Jürgen-Юрий";
+    ASSERT_TRUE(set(REG_SZ, Wide(name) + L"\\"));
+    ASSERT_TRUE(InstalledFolder(folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), name);
+    std::vector<char> exact(name.size() + 1), short1(name.size());
+    EXPECT_TRUE(InstalledFolder(exact.data(), exact.size()));
+    EXPECT_FALSE(InstalledFolder(short1.data(), short1.size()));
+
+    DWORD number = 7;
+    ASSERT_EQ(
+        RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"InstallDir", REG_DWORD, &number, sizeof number),
+        ERROR_SUCCESS);
+    EXPECT_FALSE(InstalledFolder(folder, sizeof folder)) << "not a string";
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    EXPECT_FALSE(InstalledFolder(folder, sizeof folder));
 }
