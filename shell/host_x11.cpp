@@ -3,9 +3,8 @@
 // screen's root, takes the host's size, and the run ends at once when the host
 // goes away), and the screen's scale from the server's resources.
 #include <cstdio>   // fprintf
-#include <dlfcn.h>  // dlsym, RTLD_NEXT
+#include <dlfcn.h>  // dlsym, RTLD_NEXT, RTLD_DEFAULT
 #include <unistd.h> // _exit
-#include <GL/glx.h> // glXGetCurrentDisplay
 #include <X11/Xlib.h>
 #include <X11/Xresource.h> // XrmGetStringDatabase, XrmGetResource
 
@@ -121,7 +120,11 @@ extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, u
 uint32_t QueryScreenScale() {
     static uint32_t scale = 0;
     if (scale != 0) return scale;
-    Display* display = glXGetCurrentDisplay(); // the one GLUT opened, its window current
+    // The display GLUT opened, its window current. Looked up rather than
+    // linked: the builds over the GL layer have GLX's library but not its header.
+    using CurrentDisplay = Display* (*)();
+    auto current = reinterpret_cast<CurrentDisplay>(dlsym(RTLD_DEFAULT, "glXGetCurrentDisplay"));
+    Display* display = current ? current() : nullptr;
     if (!display) return 1;
     const char* resources = XResourceManagerString(display);
     XrmDatabase database = nullptr;
