@@ -43,7 +43,7 @@ struct ShellSettings {
     uint64_t hostWindow = 0;             // draw inside this window of another program; 0: none
     uint32_t frameDelayMicroseconds = 0; // a pause after each frame; 0: none
     bool endOnTerminate = false;         // SIGTERM ends the run at once with status 0
-    // A multisampled window (GLUT_MULTISAMPLE), as described; false: without
+    // A multisampled window (GLUT_MULTISAMPLE), the default; false: without
     // it, several times lighter on a software renderer, with rougher edges.
     bool smoothing = true;
     // Windows' own screensaver (.scr): with hostWindow its preview, else over

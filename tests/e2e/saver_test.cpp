@@ -140,7 +140,7 @@ TEST(Embedded, DelayBoundsTheFrameRate) {
 #endif
 }
 
-// Smoothing is the multisampled window: on by default, as described, and
+// Smoothing is the multisampled window: on by default, and
 // --no-smoothing asks for a window whose visual has no samples. The probe
 // reads GL_SAMPLES in the program's own context at its first swap.
 TEST(Embedded, NoSmoothingGivesAWindowWithoutSamples) {
