@@ -23,25 +23,6 @@ std::string AsUser() {
     return geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
 }
 
-// Starts a command line through the shell in the background; returns its pid.
-pid_t Spawn(const std::string& command) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (!WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
 // The processes running this executable file.
 std::vector<int> Running(const std::string& binary) {
     std::vector<int> pids;
@@ -92,26 +73,9 @@ class Daemon : public ::testing::Test {
             ASSERT_EQ(RunCommand("chown -R nobody:nogroup " + folder_), 0);
         }
 
-        // An X server the user may connect to (-ac); -displayfd picks a free number.
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server_ = fork();
-        if (server_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-ac", "-nolisten", "tcp", "-screen",
-                   "0", "800x600x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The whole line: Xvfb ends itself when the pipe closes before its newline.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        // An X server the user may connect to (-ac).
+        server_ = StartXServer("800x600x24", {"-ac"}, &display_);
+        ASSERT_GT(server_, 0) << "Xvfb did not start";
 
         environment_ = "env HOME=" + folder_ + "/home DISPLAY=" + display_ + " ";
         daemon_ = Spawn(environment_ + AsUser() + "xscreensaver -no-splash > " + folder_ +

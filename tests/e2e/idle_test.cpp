@@ -26,24 +26,6 @@ constexpr double ResumeSeconds = 1;    // frames again within a second of being 
 constexpr uint64_t ResumeFrames = 3;
 constexpr int StillMs = 600; // no frame for this long: it stopped drawing
 
-pid_t Spawn(const std::string& command) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (!WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
 // Nanoseconds of processor time so far, summed over the process's threads
 // (the renderer's included).
 uint64_t ProcessorNs(int pid) {
@@ -70,28 +52,13 @@ class Idle : public ::testing::Test {
 #else
         ASSERT_EQ(RunCommand("command -v openbox xdotool xprop xlogo xwininfo"), 0)
             << "scripts/test installs openbox, xdotool, x11-utils and x11-apps";
-        // -displayfd picks a free number and writes it once the server listens.
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server_ = fork();
-        if (server_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                   "-screen", "0", "1024x768x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        std::string own;
+        server_ = StartXServer("1024x768x24", {"-noreset"}, &own);
+        ASSERT_GT(server_, 0) << "Xvfb did not start";
         const char* display = getenv("DISPLAY");
         if (display) oldDisplay_ = display;
         // Everything this test runs (the program, xdotool, xwd) goes to this server.
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", own.c_str(), 1);
         manager_ = Spawn("openbox --sm-disable");
         ASSERT_TRUE(WaitUntil(
             [] { return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window") == 0; },

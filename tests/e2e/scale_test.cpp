@@ -52,28 +52,13 @@ class ScreenScaleTest : public ::testing::TestWithParam<Case> {
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (display) oldDisplay_ = display;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server_ = fork();
-        if (server_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            std::string screen =
-                std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset",
-                   "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The whole line: Xvfb ends itself when the pipe closes before its newline.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        std::string screen =
+            std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+        std::string own;
+        server_ = StartXServer(screen, {"-noreset"}, &own);
+        ASSERT_GT(server_, 0) << "Xvfb did not start";
         // The program, xdotool, xwd and xrdb all take this server.
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", own.c_str(), 1);
     }
 
     void TearDown() override {
@@ -81,10 +66,7 @@ class ScreenScaleTest : public ::testing::TestWithParam<Case> {
             unsetenv("DISPLAY");
         else
             setenv("DISPLAY", oldDisplay_.c_str(), 1);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
+        Stop(server_);
     }
 
     std::string oldDisplay_;

@@ -53,6 +53,58 @@ std::vector<std::string> PreloadVariables(const std::string& library) {
                 (more ? std::string(":") + more : "")};
 }
 
+int Spawn(const std::string& command) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(int pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!WaitUntil([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+int StartXServer(const std::string& screen, const std::vector<std::string>& extra,
+                 std::string* display) {
+    // -displayfd picks a free number and writes it once the server listens.
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t server = fork();
+    if (server == 0) {
+        close(fds[0]);
+        std::vector<std::string> words = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                          "-nolisten", "tcp",        "-screen",
+                                          "0",         screen};
+        words.insert(words.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    // The whole line: Xvfb ends itself when the pipe closes before its newline.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (server < 0 || number.empty()) {
+        Stop(server);
+        return -1;
+    }
+    *display = ":" + number;
+    return server;
+}
+
 int RunCommand(const std::string& command, std::string* output) {
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
     if (!pipe) return -1;

@@ -55,6 +55,18 @@ std::string ShellQuoted(const std::string& text);
 // by its name, its folder on the library path, as LD_PRELOAD splits at spaces.
 std::vector<std::string> PreloadVariables(const std::string& library);
 
+// Starts a command line through the shell in the background; returns its pid.
+int Spawn(const std::string& command);
+// Ends a process Spawn or StartXServer started: SIGTERM, SIGKILL after 5 s;
+// reaps it. Nothing for a pid of 0 or less.
+void Stop(int pid);
+// An X server of the test's own (Xvfb on a display number it picks itself,
+// -nolisten tcp) with one screen of `screen` ("1024x768x24") and the extra
+// arguments; returns its pid once it listens, with its name (":N") in
+// *display, or -1 when it did not start.
+int StartXServer(const std::string& screen, const std::vector<std::string>& extra,
+                 std::string* display);
+
 // The whole screen of an X display (DISPLAY's when none is named), read with
 // xwd; an empty Screen when it cannot be read.
 Screen GrabScreen(const std::string& display = "");
