@@ -279,7 +279,7 @@ std::string PortraitJpeg(const std::string& path, int w, int h,
 
 // The program's picture-loading thread, by the name it gives itself: there
 // while it reads and decodes, gone once it has handed over the last picture.
-bool LoaderRunning(int pid) {
+[[maybe_unused]] bool LoaderRunning(int pid) {
     std::error_code error;
     std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
