@@ -182,6 +182,11 @@ TEST(HiddenClock, HiddenAndFullyCoveredAreHidden) {
 // 0.1 s leave it running, the 18th ends it with status 0. Without Escape the
 // hidden time changes nothing.
 TEST(HiddenClockDeathTest, EscapeEndsTheRunOnTimeWhileHidden) {
+#ifdef _WIN32
+    // A death test starts the test program again as a child; under Wine the
+    // child's exit ends the whole run. The countdown is the same code here.
+    GTEST_SKIP() << "death tests run on Linux";
+#endif
     FadeLevel = 1.0f;
     for (int tick = 0; tick < 100; ++tick)
         PassHiddenTime(0.1f);
