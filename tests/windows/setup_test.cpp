@@ -272,13 +272,14 @@ TEST(Setup, SilentInstallPutsEverythingWhereWindowsLooks) {
     };
     for (const auto& [name, value] : expectedValues)
         EXPECT_EQ(entry[name], value) << name;
-    // In KiB: the folder and the screensaver, within what rounding each file up adds.
+    // In KiB: the folder and the screensaver, each size truncated to whole KiB
+    // (so up to one less for each), within what rounding each file up adds.
     uintmax_t bytes = saver.size();
     for (const std::string& file : expected)
         bytes += fs::file_size(OnLinux(DefaultFolder) + "/" + file);
     unsigned long kib = 0;
     ASSERT_EQ(sscanf(entry["EstimatedSize"].c_str(), "REG_DWORD 0x%lx", &kib), 1);
-    EXPECT_GE(kib, bytes / 1024);
+    EXPECT_GE(kib + 2, bytes / 1024);
     EXPECT_LE(kib, bytes / 1024 + expected.size() + 2);
     EXPECT_EQ(RegistryValues("HKLM\\Software\\Ondrel")["InstallDir"], "REG_SZ " + DefaultFolder);
     EXPECT_EQ(OndrelEntries(), 1);
