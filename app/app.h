@@ -3,7 +3,7 @@
 // subsystem together; nothing includes it.
 #pragma once
 
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 #include "shell/shell.h"
 
 // The application's state as at process start, for starting it again in the

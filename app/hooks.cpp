@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "controls/controls.h"
 #include "overlay/overlay.h"
+#include "pictures/pictures.h"
 #include "resources/resources.h"
 #include "scene/scene.h"
 
@@ -64,6 +65,7 @@ bool Init() {
     HostSize(&hostWidth, &hostHeight);
     PictureWindowSide = int(std::max(hostWidth, hostHeight));
     LoadTextures();
+    StartPictures();
     Overlay.fontTexture = Textures.names[0];
     InitSheetGrid();
     // As the system's screensaver every key ends the run: no key to press.
@@ -156,6 +158,7 @@ void PassHiddenTime(float seconds) {
 
 void Shutdown() {
     Stars.Destroy();
+    StopPictures();
     ReleaseTextures();
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "controls/controls.h"   // FpsClockDefault
-#include "resources/resources.h" // SetPictureSources
+#include "pictures/pictures.h" // SetPictureSources
 
 // Prints an option's answer; a write that fails (a full disk, /dev/full) is
 // an error, as for any command-line tool. Only fclose reports what the

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

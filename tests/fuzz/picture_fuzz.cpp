@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <stb_image_write.h>
 
 #include "fixtures.h"
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 #include "shell/shell.h"
 
 namespace {
@@ -453,6 +453,7 @@ TEST_F(TexturesTest, OwnPicturesFillTheTableAfterTheFontAndAreReplacedWholly) {
 
     SetPictureSources(nullptr, 0, 0, folder.c_str());
     LoadTextures();
+    StartPictures();
     SetPictureSources(nullptr, 0, 0, nullptr);
     ASSERT_EQ(Textures.count, 3) << "the built-in pictures until the first own one is ready";
     GLuint builtIn = Textures.names[2];
@@ -493,6 +494,7 @@ TEST_F(TexturesTest, APreviewsPicturesAreAsLargeAsItsWindowNeeds) {
     SetPictureSources(files, 1, 1, nullptr);
     PictureWindowSide = 152;
     LoadTextures();
+    StartPictures();
     PictureWindowSide = 0;
     SetPictureSources(nullptr, 0, 0, nullptr);
     ReceiveAll();

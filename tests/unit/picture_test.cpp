@@ -26,7 +26,7 @@
 #include <zlib.h>
 
 #include "fixtures.h"
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 namespace {
 

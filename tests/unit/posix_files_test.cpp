@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 #include "shell/platform.h"
 
 namespace {

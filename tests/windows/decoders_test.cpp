@@ -14,7 +14,7 @@
 #include <jpeglib.h>
 #include <webp/encode.h>
 
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <windows.h> // CreateNamedPipeW, CreateDirectoryW, GetCurrentProcessId, SetFileAttributesW, RegSetKeyValueW
 
 #include "fixtures.h"
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 #include "shell/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // each read and decoded in turn and handed over as a side x side image; on a
 // thread of its own where there are threads, so the window animates
 // meanwhile. No GL here: the frames upload what is handed over (textures.cpp).
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cerrno>             // errno
 #include <condition_variable> // condition_variable

@@ -2,7 +2,7 @@
 // one. The decoder crops the centre square itself and, when it is larger
 // than the texture, scales it down to the texture's side as it decodes.
 // Animated files are not read. libwebp takes the file as one buffer.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cstdlib> // free
 

@@ -4,7 +4,7 @@
 // pushed to libpng a block at a time), so data that
 // inflates far past what the picture needs is never read; the ancillary
 // chunks the picture does not need are passed over undecompressed.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <csetjmp> // setjmp
 #include <cstdlib> // free

@@ -3,7 +3,7 @@
 // Rows past the square's last are never decompressed; a frame's LZW codes
 // cost at most a few steps for each pixel they give. Transparent pixels and
 // the canvas outside the frame are black: only PNG and WebP keep alpha.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cstdlib> // free, malloc
 #include <cstring> // memcpy

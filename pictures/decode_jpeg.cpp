@@ -4,7 +4,7 @@
 // (damaged data, which the decoder fills in) do not stop it. A progress
 // monitor stops a progressive file past MostJpegScans scans, and the
 // decoder's memory is capped, so no file costs unbounded time or memory.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <csetjmp> // setjmp, longjmp
 #include <cstdio>  // jpeglib.h needs FILE first

@@ -2,7 +2,7 @@
 // build shares, decoders apart: the texture's side, the centre square a
 // photo frame shows, a JPEG's EXIF orientation and the turn or mirror that
 // stands the square as a viewer shows it. Pure, so tested without a file.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cstring> // memcmp, memcpy
 
@@ -103,4 +103,50 @@ void OrientSquare(const unsigned char* stored, int side, int orientation, unsign
             std::memcpy(shown + (size_t(y) * size_t(side) + size_t(x)) * 4,
                         stored + (size_t(sy) * size_t(side) + size_t(sx)) * 4, 4);
         }
+}
+
+int PictureLevelCount(int side) {
+    int levels = 1;
+    while (side > 1) {
+        side /= 2;
+        ++levels;
+    }
+    return levels;
+}
+
+size_t PictureImageBytes(int side) {
+    size_t bytes = 0;
+    for (size_t s = size_t(side); s >= 1; s /= 2) {
+        bytes += s * s * 4;
+        if (s == 1) break;
+    }
+    return bytes;
+}
+
+void MakePictureLevels(unsigned char* image, int side) {
+    unsigned char* above = image;
+    for (int s = side; s > 1; s /= 2) {
+        size_t row = size_t(s) * 4, half = size_t(s / 2);
+        unsigned char* level = above + size_t(s) * row;
+        for (size_t y = 0; y < half; ++y)
+            for (size_t x = 0; x < half; ++x)
+                for (size_t c = 0; c < 4; ++c) {
+                    const unsigned char* p = above + 2 * y * row + 2 * x * 4 + c;
+                    level[(y * half + x) * 4 + c] =
+                        (unsigned char)((p[0] + p[4] + p[row] + p[row + 4] + 2) / 4);
+                }
+        above = level;
+    }
+}
+
+namespace {
+thread_local const std::atomic<bool>* DecodeStop = nullptr;
+} // namespace
+
+void SetDecodeStop(const std::atomic<bool>* stop) {
+    DecodeStop = stop;
+}
+
+bool DecodeStopped() {
+    return DecodeStop && DecodeStop->load(std::memory_order_relaxed);
 }

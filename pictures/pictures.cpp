@@ -2,7 +2,7 @@
 // library, the picture names of a folder and the random choice and order of
 // them, from a source of its own so the program's generator, and so its
 // motion, is untouched.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cctype>  // tolower
 #include <cerrno>  // errno, ENAMETOOLONG

@@ -2,7 +2,7 @@
 // bmp.cpp): uncompressed, 1, 4, 8, 16, 24 or 32 bits a pixel, with a
 // palette or bit fields, bottom-up or top-down. Only the bytes of the centre
 // square are read, so a file costs no more than its square, however wide.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cstdlib> // free, malloc
 #include <cstring> // memcpy

@@ -3,7 +3,7 @@
 // giflib, or the BMP reader here), and the centre square it gives resampled
 // to the texture's side, stood upright and given its alpha. Files are read
 // as the decoder asks, never whole, but for WebP, whose decoder takes a buffer.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cerrno>  // errno, ENOENT...
 #include <cstdarg> // va_list

@@ -3,7 +3,7 @@
 // web/index.html), and the files the program reads are the results, raw
 // side x side RGBA with the alpha already given. The page asks here for the
 // side, so its pictures fit the texture the program makes of them.
-#include "resources/resources.h"
+#include "pictures/pictures.h"
 
 #include <cstdio>  // snprintf, fread
 #include <cstdlib> // malloc, free
