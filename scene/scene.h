@@ -31,6 +31,11 @@ struct SheetVertex {
 extern SheetVertex SheetGrid[SheetSide][SheetSide];
 extern int CurrentPicture;
 extern float LastPictureChange;
+// How long a picture stays at least, in seconds: 30, or what the user chose
+// within 1 to 86400 (a day).
+constexpr double DefaultPictureSeconds = 30.0;
+constexpr double LeastPictureSeconds = 1.0, MostPictureSeconds = 86400.0;
+extern double PictureTimeSeconds;
 void InitSheetGrid();
 void DrawObject();
 void DrawSheet();

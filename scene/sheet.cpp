@@ -27,8 +27,9 @@ static const double WaveScale = 0.08;    // each wave's height per unit of arrow
 static const float TexStep = 0.03267974f;
 static const double TexInset = 0.01;
 static const double WobbleSwing = 40.0, WobbleBase = -20.0; // degrees
-static const double PictureSeconds = 30.0;                  // a picture stays at least this long
 static const double PictureChangeChance = 0.05;             // per frame, once the time is up
+double PictureTimeSeconds = DefaultPictureSeconds;
+
 static const float Orange[4] = {0.8f, 0.5f, 0.1f, 1.0f};
 
 void InitSheetGrid() {
@@ -75,7 +76,7 @@ int NextPicture(int current, int count) {
 }
 
 bool PictureChangeDue(double r, float lastChange, float now) {
-    return r < PictureChangeChance && double(lastChange) + PictureSeconds < double(now);
+    return r < PictureChangeChance && double(lastChange) + PictureTimeSeconds < double(now);
 }
 
 void AdvancePicture(int count) {
