@@ -176,6 +176,13 @@ void ReplaceSheetPictures(const char* folder);
 // Ends the load under way, if any (before the textures are released).
 void StopPictures();
 
+// Where pictures come from the page rather than a thread of ours: whether the
+// frames want one now (an entry of the table to fill and none waiting), and
+// handing one over (malloc'd, PictureImageBytes(side) with its levels made,
+// at the side the page is told; the frames' to free from then on).
+bool PictureWanted();
+void HandOverPicture(unsigned char* image);
+
 // ---- Between the native decoders (pictures/decode*.cpp) -------------------------
 
 // The limits that bound a decode's work whatever a file holds, besides the
