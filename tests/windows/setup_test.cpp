@@ -2,9 +2,11 @@
 // fresh for the run (scripts/windows --test): installed silently, the files,
 // the screensaver in the system folder, the shortcut and the entry in
 // Installed apps are where Windows looks for them; the installed programs
-// run; installing again, or into another folder, keeps one entry; and the
-// quiet uninstall leaves the prefix's files and registry as they were. The
-// tests build on each other, in the order written.
+// run; installing again, or into another folder, keeps one entry; an upgrade
+// while the program or the screensaver runs, and one over the previous
+// release, leave a whole installation that a restart keeps; and the quiet
+// uninstall leaves the prefix's files and registry as they were. The tests
+// build on each other, in the order written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,19 +53,21 @@ std::string OnLinux(const std::string& windowsPath) {
 // joins with spaces, quoting only a word that has one: the setup program's
 // /D= wants the rest of the line as it is, spaces and all, unquoted. Then
 // waits for every process of the prefix, as an uninstaller copied to the
-// temporary folder runs on after its first process has returned.
-int RunWindows(const std::string& program, const std::string& words) {
+// temporary folder runs on after its first process has returned (unless
+// another program is to run on).
+int RunWindows(const std::string& program, const std::string& words, bool waitForAll = true) {
     std::string command = "cd /tmp && wine " + ShellQuoted(program);
     std::istringstream split(words);
     for (std::string word; split >> word;)
         command += " " + ShellQuoted(word);
     int status = RunCommand(command + " </dev/null >/dev/null 2>&1");
-    RunCommand("wineserver -w");
+    if (waitForAll) RunCommand("wineserver -w");
     return status;
 }
 
-int RunSetup(const std::string& options) {
-    return RunWindows(ONDREL_SETUP_EXE, options);
+int RunSetup(const std::string& options, const std::string& setup = ONDREL_SETUP_EXE,
+             bool waitForAll = true) {
+    return RunWindows(setup, options, waitForAll);
 }
 
 // The values of one key, name -> "REG_SZ text" or "REG_DWORD 0x1f", read
@@ -215,6 +219,59 @@ std::unique_ptr<Program> StartInstalled(const std::string& windowsPath, const st
     });
 }
 
+// Windows' restart as far as files go: the deletions and renames left for
+// the next boot happen.
+void Restart() {
+    RunCommand("wineboot -r >/dev/null 2>&1");
+    RunCommand("wineserver -w");
+}
+
+// What waits for the next boot, as Wine saves it when the last process ends:
+// each file to delete is "\\??\\PATH\0\0", one to rename "\\??\\FROM\0TO\0".
+std::string PendingAtBoot() {
+    RunCommand("wineserver -w");
+    std::istringstream lines(ReadFile(Prefix + "/system.reg"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("\"PendingFileRenameOperations\"=", 0) == 0) return line;
+    return "";
+}
+
+std::string ZippedScreensaver() {
+    std::string zipped;
+    RunCommand("unzip -p " + ShellQuoted(ONDREL_WINDOWS_ZIP) + " '*/ondrel.scr'", &zipped);
+    return zipped;
+}
+
+// A whole installation in `folder`: the zip's files (but the screensaver, in
+// the system folder) and the uninstaller, nothing staged or set aside, the
+// one entry in Installed apps naming that folder's uninstaller, and a
+// program that answers.
+// Before a restart, old copies set aside for the boot to delete may stay.
+void ExpectWholeInstallation(const std::string& folder, const std::string& version,
+                             bool restarted = true) {
+    std::set<std::string> expected = ZipFiles();
+    expected.erase("ondrel.scr");
+    expected.insert("uninstall.exe");
+    std::set<std::string> files = FilesUnder(OnLinux(folder));
+    const std::string aside = ".ondrel-old";
+    for (auto file = files.begin(); !restarted && file != files.end();)
+        file = file->size() > aside.size() && file->substr(file->size() - aside.size()) == aside
+                   ? files.erase(file)
+                   : std::next(file);
+    EXPECT_EQ(files, expected);
+    EXPECT_TRUE(fs::is_regular_file(OnLinux(SystemScreensaver)));
+    EXPECT_FALSE(fs::exists(OnLinux(SystemScreensaver) + ".ondrel-new"));
+    EXPECT_EQ(OndrelEntries(), 1);
+    auto entry = RegistryValues(EntryKey);
+    EXPECT_EQ(entry["DisplayVersion"], "REG_SZ " + version);
+    EXPECT_EQ(entry["QuietUninstallString"], "REG_SZ \"" + folder + "\\uninstall.exe\" /S");
+    std::string output;
+    EXPECT_EQ(RunCommand("cd /tmp && wine " + ShellQuoted(folder + "\\ondrel.exe") + " --version",
+                         &output),
+              0);
+    EXPECT_EQ(output, "ondrel " ONDREL_VERSION "\r\n");
+}
+
 } // namespace
 
 // A file that cannot be written fails the set-up with a non-zero status
@@ -230,6 +287,9 @@ TEST(Setup, AFileThatCannotBeWrittenFailsTheSetUp) {
     EXPECT_EQ(OndrelEntries(), 0);
     EXPECT_TRUE(RegistryValues("HKLM\\Software\\Ondrel").empty());
     EXPECT_FALSE(fs::exists(OnLinux(SystemScreensaver)));
+    EXPECT_FALSE(fs::exists(OnLinux(SystemScreensaver) + ".ondrel-new"));
+    EXPECT_TRUE(FilesUnder(OnLinux(blocked)).empty()) << "staged files left:\n"
+                                                      << Listed(FilesUnder(OnLinux(blocked)));
     fs::remove_all(OnLinux(blocked));
 }
 
@@ -332,6 +392,39 @@ TEST(Setup, InstallingAgainKeepsOneEntryAndTheChoice) {
     EXPECT_EQ(RegistryValues(DesktopKey)["SCRNSAVE.EXE"], "REG_SZ " + SystemScreensaver);
 }
 
+// An upgrade while the installed program, or the screensaver in the system
+// folder, runs: it either succeeds in full or fails with a non-zero status
+// leaving the installation that was there whole. A restart afterwards (the
+// boot's deletions done) keeps the new files: an old copy set aside is what
+// goes, never the file under its real name.
+TEST(Setup, UpgradeWhileOndrelRuns) {
+    struct Case {
+        std::string program, arguments;
+    };
+    for (const Case& running :
+         {Case{DefaultFolder + "\\ondrel.exe", ""}, Case{SystemScreensaver, "/s"}}) {
+        SCOPED_TRACE(running.program + " " + running.arguments);
+        RunCommand("xdotool mousemove 512 384");
+        auto program = StartInstalled(running.program, running.arguments);
+        ASSERT_TRUE(program->WaitForFullScreen());
+        int status = RunSetup("/S", ONDREL_SETUP_EXE, false);
+        ExpectWholeInstallation(DefaultFolder, ONDREL_VERSION, false);
+        if (status == 0) {
+            EXPECT_TRUE(ReadFile(OnLinux(SystemScreensaver)) == ZippedScreensaver());
+        }
+        program->Key("Escape");
+        ASSERT_TRUE(program->WaitExit(30, &status));
+        // An old copy of the running file may wait for the boot, under its aside name only.
+        std::string pending = PendingAtBoot();
+        EXPECT_EQ(pending.find("ondrel.scr\\0"), std::string::npos) << pending;
+        EXPECT_EQ(pending.find("ondrel.exe\\0"), std::string::npos) << pending;
+        Restart();
+        ExpectWholeInstallation(DefaultFolder, ONDREL_VERSION);
+        EXPECT_TRUE(ReadFile(OnLinux(SystemScreensaver)) == ZippedScreensaver());
+        EXPECT_TRUE(PendingAtBoot().empty());
+    }
+}
+
 // /D= names another folder: the earlier installation goes, one entry stays,
 // and the screensaver in the system folder finds the pictures in the new
 // folder through its name, letters outside the code page and all.
@@ -355,9 +448,29 @@ TEST(Setup, AnotherFolderNamedOutsideTheCodePage) {
     EXPECT_EQ(status, 0);
 }
 
-// The quiet uninstall, as Installed apps runs it: the screensaver chosen is
-// no longer Ondrel, the user's settings stay, and the rest of the prefix is
-// as it was before the first installation.
+// The previous release's setup program (its script as released, with this
+// build's files and a lower version) installs; this one upgrades over it in
+// place, into the folder it recorded, with one entry, and the screensaver
+// chosen stays chosen through the restart.
+TEST(Setup, UpgradeFromThePreviousRelease) {
+    ASSERT_TRUE(fs::is_regular_file(ONDREL_PREVIOUS_SETUP_EXE));
+    ASSERT_EQ(RunSetup("/S", ONDREL_PREVIOUS_SETUP_EXE), 0);
+    EXPECT_EQ(RegistryValues(EntryKey)["DisplayVersion"], "REG_SZ " ONDREL_PREVIOUS_VERSION);
+    ASSERT_EQ(RunCommand("wine reg add " + ShellQuoted(DesktopKey) +
+                         " /v SCRNSAVE.EXE /t REG_SZ /d " + ShellQuoted(SystemScreensaver) + " /f"),
+              0);
+    ASSERT_EQ(RunSetup("/S"), 0);
+    ExpectWholeInstallation(OtherFolder, ONDREL_VERSION);
+    EXPECT_TRUE(PendingAtBoot().empty()) << PendingAtBoot();
+    Restart();
+    ExpectWholeInstallation(OtherFolder, ONDREL_VERSION);
+    EXPECT_EQ(RegistryValues(DesktopKey)["SCRNSAVE.EXE"], "REG_SZ " + SystemScreensaver);
+}
+
+// The quiet uninstall, as Installed apps runs it: it changes nobody's choice
+// of screensaver (it may run as another account than the person's), the
+// user's settings stay, and the rest of the prefix is as it was before the
+// first installation.
 TEST(Setup, QuietUninstallLeavesThePrefixAsItWas) {
     ASSERT_FALSE(Before().empty());
     ASSERT_EQ(RunCommand("wine reg add " + ShellQuoted(DesktopKey) +
@@ -374,8 +487,9 @@ TEST(Setup, QuietUninstallLeavesThePrefixAsItWas) {
     ASSERT_NE(end, std::string::npos) << quiet;
     ASSERT_EQ(RunWindows(quiet.substr(8, end - 8), quiet.substr(end + 1)), 0);
 
-    EXPECT_EQ(RegistryValues(DesktopKey).count("SCRNSAVE.EXE"), 0u)
-        << "Windows would point at a missing screensaver";
+    EXPECT_EQ(RegistryValues(DesktopKey)["SCRNSAVE.EXE"], "REG_SZ " + SystemScreensaver)
+        << "the uninstaller changed a choice of screensaver";
+    RunCommand("wine reg delete " + ShellQuoted(DesktopKey) + " /v SCRNSAVE.EXE /f");
     EXPECT_EQ(RegistryValues(settings)["DelayMicroseconds"], "REG_DWORD 0x7530")
         << "the user's settings went";
     RunCommand("wine reg delete 'HKCU\\Software\\Ondrel' /f");
