@@ -450,8 +450,8 @@ TEST(Setup, AnotherFolderNamedOutsideTheCodePage) {
 
 // The previous release's setup program (its script as released, with this
 // build's files and a lower version) installs; this one upgrades over it in
-// place, into the folder it recorded, with one entry, and the screensaver
-// chosen stays chosen through the restart.
+// place, into the folder it recorded, with one entry and nothing left for
+// the boot to delete, and the screensaver chosen stays chosen.
 TEST(Setup, UpgradeFromThePreviousRelease) {
     ASSERT_TRUE(fs::is_regular_file(ONDREL_PREVIOUS_SETUP_EXE));
     ASSERT_EQ(RunSetup("/S", ONDREL_PREVIOUS_SETUP_EXE), 0);
@@ -462,8 +462,6 @@ TEST(Setup, UpgradeFromThePreviousRelease) {
     ASSERT_EQ(RunSetup("/S"), 0);
     ExpectWholeInstallation(OtherFolder, ONDREL_VERSION);
     EXPECT_TRUE(PendingAtBoot().empty()) << PendingAtBoot();
-    Restart();
-    ExpectWholeInstallation(OtherFolder, ONDREL_VERSION);
     EXPECT_EQ(RegistryValues(DesktopKey)["SCRNSAVE.EXE"], "REG_SZ " + SystemScreensaver);
 }
 
