@@ -392,6 +392,39 @@ TEST(Setup, InstallingAgainKeepsOneEntryAndTheChoice) {
     EXPECT_EQ(RegistryValues(DesktopKey)["SCRNSAVE.EXE"], "REG_SZ " + SystemScreensaver);
 }
 
+// A file the upgrade cannot put in place, after others are already swapped
+// in (the last in its list, a folder in its place): the upgrade fails with a
+// non-zero status and puts every old file back, the uninstaller included,
+// with nothing staged or set aside left. Installing again once the way is
+// clear succeeds.
+TEST(Setup, AFailedUpgradePutsTheOldFilesBack) {
+    const std::string folder = OnLinux(DefaultFolder);
+    std::ofstream(folder + "/CHANGELOG.md", std::ios::app) << "the installation before\n";
+    const std::string old = ReadFile(folder + "/CHANGELOG.md");
+    const std::string oldUninstaller = ReadFile(folder + "/uninstall.exe");
+    ASSERT_TRUE(fs::remove(folder + "/tiskcolor128.bmp"));
+    ASSERT_TRUE(fs::create_directory(folder + "/tiskcolor128.bmp"));
+
+    EXPECT_EQ(RunSetup("/S"), 2);
+    EXPECT_EQ(ReadFile(folder + "/CHANGELOG.md"), old);
+    EXPECT_TRUE(ReadFile(folder + "/uninstall.exe") == oldUninstaller);
+    EXPECT_TRUE(fs::is_directory(folder + "/tiskcolor128.bmp"));
+    std::set<std::string> expected = ZipFiles();
+    expected.erase("ondrel.scr");
+    expected.erase("tiskcolor128.bmp");
+    expected.insert("uninstall.exe");
+    EXPECT_EQ(FilesUnder(folder), expected);
+    EXPECT_FALSE(fs::exists(OnLinux(SystemScreensaver) + ".ondrel-new"));
+    EXPECT_FALSE(fs::exists(OnLinux(SystemScreensaver) + ".ondrel-old"));
+    EXPECT_TRUE(fs::is_regular_file(OnLinux(SystemScreensaver)));
+    EXPECT_EQ(OndrelEntries(), 1);
+
+    fs::remove(folder + "/tiskcolor128.bmp");
+    ASSERT_EQ(RunSetup("/S"), 0);
+    ExpectWholeInstallation(DefaultFolder, ONDREL_VERSION);
+    EXPECT_NE(ReadFile(folder + "/CHANGELOG.md"), old);
+}
+
 // An upgrade while the installed program, or the screensaver in the system
 // folder, runs: it either succeeds in full or fails with a non-zero status
 // leaving the installation that was there whole. A restart afterwards (the
