@@ -161,6 +161,31 @@ TEST(ReadSaverOptions, AWrongValueIsOneLineSayingWhatItWants) {
     }
 }
 
+// --picture-time: whole seconds from 1 to 86400, 30 without it; anything
+// else ends the run with one line naming the option, as --delay's.
+TEST(ReadSaverOptions, PictureTimeIsSecondsFromOneToADay) {
+    EXPECT_EQ(ReadOptions({}, nullptr).options.pictureSeconds, 30.0);
+    const std::pair<const char*, double> good[] = {{"1", 1}, {"7", 7}, {"86400", 86400}};
+    for (const auto& c : good) {
+        Read read = ReadOptions({"--picture-time", c.first, "-sync"}, nullptr);
+        EXPECT_EQ(read.wrong, nullptr) << c.first;
+        EXPECT_EQ(read.options.pictureSeconds, c.second) << c.first;
+        EXPECT_EQ(read.left, (std::vector<std::string>{"-sync"}));
+    }
+    const char* bad[] = {"0", "-1", "-30", "abc", "1.5", "", "86401", "0x10", " 5",
+                         "99999999999999999999"};
+    for (const char* value : bad) {
+        Read read = ReadOptions({"--picture-time", value}, nullptr);
+        ASSERT_NE(read.wrong, nullptr) << value;
+        EXPECT_EQ(std::string(read.wrong),
+                  "ondrel: --picture-time wants seconds, a whole number from 1 to 86400, not \"" +
+                      std::string(value) + "\"\n");
+    }
+    Read missing = ReadOptions({"--picture-time"}, nullptr);
+    ASSERT_NE(missing.wrong, nullptr);
+    EXPECT_STREQ(missing.wrong, "ondrel: --picture-time wants a value\n");
+}
+
 TEST(InsideAHost, EscapeAndFullScreenDoNothingEveryOtherKeyWorks) {
     for (int key = 1; key < 256; key++) {
         const KeyCommand* command = FindKeyCommand((unsigned char)key);
