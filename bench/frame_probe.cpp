@@ -67,7 +67,7 @@ void AfterSwap() {
     if (Figures->swaps == 0) Figures->firstSwapNs = now;
     Figures->swaps = Figures->swaps + 1;
     if (LastSwapNs != 0) {
-        uint64_t bucket = (now - LastSwapNs) / 100000;
+        uint64_t bucket = (now - LastSwapNs) / 500000;
         if (bucket >= ProbeFigures::IntervalBuckets) bucket = ProbeFigures::IntervalBuckets - 1;
         Figures->intervals[bucket] = Figures->intervals[bucket] + 1;
     }

@@ -24,7 +24,7 @@ struct ProbeFigures {
     uint64_t shownCount;
     static constexpr int ShownCapacity = 2048;
     uint64_t shown[ShownCapacity];
-    // Intervals between swaps by tenths of a millisecond, the last bucket for longer.
+    // Intervals between swaps by half milliseconds, the last bucket for a second and longer.
     static constexpr int IntervalBuckets = 2000;
     uint64_t intervals[IntervalBuckets];
 };
