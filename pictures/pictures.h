@@ -150,21 +150,28 @@ struct PictureLoad {
     const std::atomic<bool>* stopped; // set when no more are wanted; null: never
 };
 // Reads and decodes the load's pictures one at a time, handing each image
-// (malloc'd, a picture image of `side`: level 0 and its levels, now `deliver`'s to free) over as it is ready,
-// until 9 are handed, the sources end or `deliver` returns false. Writes the
+// (malloc'd, a picture image of `side`: level 0 and its levels, now
+// `deliver`'s to free) over as it is ready, until 9 are handed, the sources
+// end or `deliver` returns false (the page's, and wherever no thread starts). Writes the
 // lines on standard error: each file left out and why, a library that
 // cannot be read or was cut short, more than 9 given, none that loads.
 // Returns how many were handed over. Any thread.
 int RunPictureLoad(const PictureLoad& load, bool (*deliver)(unsigned char* rgba, void* context),
                    void* context);
-// Runs a load on a thread of its own (the folder's name is copied); false
-// when no thread can be started (the page has none).
+// Runs a load on a long-lived thread of its own (the folder's name is
+// copied), at a lower priority than the frames, with its decodes' stop set:
+// every picture in turn, pass after pass (the files named first, in their
+// order, the first time; each pass a random order of a new walk, drawn while
+// the walk goes on), each handed over when the frames take it. A library of
+// 9 or fewer fills the sheet once (a folder of so few is walked again every
+// minute). False when no thread can be started (the page has none).
 bool StartPictureThread(const PictureLoad& load);
 // The main thread's end: with `take`, the next image the thread finished
 // (malloc'd, the caller's to free), or null. *over when it will hand over no more.
 unsigned char* TakeThreadPicture(bool take, bool* over);
-// No more is wanted: the thread stops at its next picture; an image waiting
-// is freed. The thread is never waited for, so the process can end at once.
+// No more is wanted: the thread is told to stop, which a decode sees within
+// a row, and an image waiting is freed; the thread is waited for 0.2 s at
+// most, so the process can end at once whatever it is doing.
 void StopPictureThread();
 
 // The sources the command line names: files in their order, then a folder's
