@@ -85,6 +85,22 @@ int PickerSee(PicturePicker* picker);
 // Shuffles the kept slots' order into `order` (picker->kept entries).
 void PickerOrder(PicturePicker* picker, int* order);
 
+// A pass through a library: every item (a number) once, in a random order,
+// drawn one at a time while items are still being added, so the first can be
+// shown while a walk goes on. Four bytes an item, grown as items come.
+struct PassOrder {
+    uint32_t* order = nullptr; // [0, taken) drawn, [taken, found) not yet
+    int found = 0, taken = 0, capacity = 0;
+    uint64_t state = 0; // the random source, apart from the program's generator
+};
+// Empties the pass for a new order from `seed`, keeping its memory.
+void PassRestart(PassOrder* pass, uint64_t seed);
+// Adds an item; false when out of memory.
+bool PassAdd(PassOrder* pass, uint32_t item);
+// A uniform choice of the items added and not yet drawn; -1 when none is left.
+int64_t PassNext(PassOrder* pass);
+void PassFree(PassOrder* pass);
+
 // Keeps the `capacity` least of the names offered, in byte order, in
 // names[0..*count): the page's pictures are named by their zero-padded
 // place, so this is the order they were given in.
@@ -134,21 +150,28 @@ struct PictureLoad {
     const std::atomic<bool>* stopped; // set when no more are wanted; null: never
 };
 // Reads and decodes the load's pictures one at a time, handing each image
-// (malloc'd, side x side RGBA, now `deliver`'s to free) over as it is ready,
-// until 9 are handed, the sources end or `deliver` returns false. Writes the
+// (malloc'd, a picture image of `side`: level 0 and its levels, now
+// `deliver`'s to free) over as it is ready, until 9 are handed, the sources
+// end or `deliver` returns false (the page's, and wherever no thread starts). Writes the
 // lines on standard error: each file left out and why, a library that
 // cannot be read or was cut short, more than 9 given, none that loads.
 // Returns how many were handed over. Any thread.
 int RunPictureLoad(const PictureLoad& load, bool (*deliver)(unsigned char* rgba, void* context),
                    void* context);
-// Runs a load on a thread of its own (the folder's name is copied); false
-// when no thread can be started (the page has none).
+// Runs a load on a long-lived thread of its own (the folder's name is
+// copied), at a lower priority than the frames, with its decodes' stop set:
+// every picture in turn, pass after pass (the files named first, in their
+// order, the first time; each pass a random order of a new walk, drawn while
+// the walk goes on), each handed over when the frames take it. A library of
+// 9 or fewer fills the sheet once (a folder of so few is walked again every
+// minute). False when no thread can be started (the page has none).
 bool StartPictureThread(const PictureLoad& load);
-// The main thread's end: the next image the thread finished (malloc'd, the
-// caller's to free), or null. *over when it will hand over no more.
-unsigned char* TakeThreadPicture(bool* over);
-// No more is wanted: the thread stops at its next picture; an image waiting
-// is freed. The thread is never waited for, so the process can end at once.
+// The main thread's end: with `take`, the next image the thread finished
+// (malloc'd, the caller's to free), or null. *over when it will hand over no more.
+unsigned char* TakeThreadPicture(bool take, bool* over);
+// No more is wanted: the thread is told to stop, which a decode sees within
+// a row, and an image waiting is freed; the thread is waited for 0.2 s at
+// most, so the process can end at once whatever it is doing.
 void StopPictureThread();
 
 // The sources the command line names: files in their order, then a folder's
@@ -163,10 +186,17 @@ extern int PictureWindowSide;
 // table; one line on standard error for each file left out and why. Without,
 // it does nothing, and the table stays as LoadTextures filled it.
 void StartPictures();
-// Between frames (the main thread, with GL): uploads the next picture that
-// thread has finished, if any; the first takes the place of the built-in two.
-// True when the sheet's pictures were replaced so. No GL call without sources.
-bool ReceivePictures();
+// Between frames (the main thread, with GL), told the entry the sheet shows
+// (-1 before its first): uploads the next picture handed over, if the frames
+// want one; the first takes the place of the built-in two, the next ones
+// join them up to the table's capacity, later ones fill the entry the sheet
+// has left that it comes back to soonest. True when the sheet's pictures
+// were replaced so. No GL call without sources or a picture handed over.
+bool ReceivePictures(int shownEntry);
+// The entry of a table of `count` (entry 0 the font) to fill next: of those
+// the sheet has left (bit e of `left`), the first the sheet reaches moving on
+// from `shown` through 1 to count - 1 in turn, never `shown` itself; -1 for none.
+int EntryToFill(int shown, int count, uint32_t left);
 // Whether a load is under way: its thread has pictures to hand over yet, or may.
 bool PicturesLoading();
 // Replaces the sheet's pictures with every file in `folder` (the page's
@@ -182,6 +212,9 @@ void StopPictures();
 // at the side the page is told; the frames' to free from then on).
 bool PictureWanted();
 void HandOverPicture(unsigned char* image);
+// The next picture handed over replaces the sheet's pictures, as the first
+// of a new set (the page's pictures changed).
+void RestartHandedPictures();
 
 // ---- Between the native decoders (pictures/decode*.cpp) -------------------------
 

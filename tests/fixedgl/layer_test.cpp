@@ -806,3 +806,51 @@ TEST_F(LayerTest, RestoredContextDrawsTheSameFrame) {
     glDeleteLists(list, 1);
     glDeleteTextures(1, &texture);
 }
+
+// A picture given a band of rows at a time into a texture made empty: each
+// band lands where it belongs, a band outside the level or into a level
+// never given is refused as GL refuses it, and a restore brings back the
+// whole picture from the bands.
+TEST_F(LayerTest, BandsOfRowsFillATextureAndSurviveARestore) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    uint8_t red[4 * 2 * 4], blue[4 * 2 * 4];
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t r[4] = {255, 0, 0, 255}, b[4] = {0, 0, 255, 255};
+        memcpy(red + i * 4, r, 4);
+        memcpy(blue + i * 4, b, 4);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, red);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 2, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, blue);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 3, 4, 2, GL_RGBA, GL_UNSIGNED_BYTE, blue);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_VALUE)) << "rows past the level";
+    glTexSubImage2D(GL_TEXTURE_2D, 1, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, blue);
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION)) << "a level never given";
+    auto draw = [&] {
+        Clear();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0), glVertex2f(8, 8);
+        glTexCoord2f(1, 0), glVertex2f(72, 8);
+        glTexCoord2f(1, 1), glVertex2f(72, 72);
+        glTexCoord2f(0, 1), glVertex2f(8, 72);
+        glEnd();
+        glDisable(GL_TEXTURE_2D);
+        return Frame::Read();
+    };
+    Frame before = draw();
+    EXPECT_EQ(before.At(40, 20)[0], 255) << "rows 0 and 1: red";
+    EXPECT_EQ(before.At(40, 20)[2], 0);
+    EXPECT_EQ(before.At(40, 60)[2], 255) << "rows 2 and 3: blue";
+    EXPECT_EQ(before.At(40, 60)[0], 0);
+    ASSERT_TRUE(FixedGlRestoreContext());
+    EXPECT_EQ(draw().LargestDifference(before), 0);
+    glDeleteTextures(1, &texture);
+}
