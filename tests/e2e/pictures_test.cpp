@@ -19,6 +19,7 @@
 #include <stb_image_write.h>
 
 #include "e2e.h"
+#include "heif_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -315,6 +316,49 @@ TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
     EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
     EXPECT_EQ(program.ErrorOutput(), "");
     QuitsCleanly(program);
+}
+
+// A phone's portrait as HEIC and as AVIF: landscape pixels stored turned,
+// with the quarter turn in the file's 'irot' (written by libheif's own
+// encoders), shown as the quadrants upright, the sides beyond the square cut.
+TEST(OwnPictures, APhonesHeicAndAvifPortraitsStandUpright) {
+    for (bool avif : {false, true}) {
+        SCOPED_TRACE(avif ? "AVIF" : "HEIC");
+        PictureFolder pictures;
+        // Shown 400 wide and 600 high, so stored 600 x 400 and turned a
+        // quarter clockwise: the stored pixel (x, y) is shown at (399 - y, x).
+        heif_fixtures::Picture picture;
+        picture.width = 600, picture.height = 400, picture.orientation = 6;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x) {
+                int sx = 399 - y, sy = x; // where it is shown
+                Rgb c = sy < 100 || sy >= 500 ? Rgb{255, 255, 0}
+                        : sy >= 300           ? (sx >= 200 ? White : Blue)
+                                              : (sx >= 200 ? Green : Red);
+                picture.rgba.insert(picture.rgba.end(), {c.r, c.g, c.b, 255});
+            }
+        std::string error;
+        heif_fixtures::Bytes bytes = heif_fixtures::Encode(picture, avif, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        std::string file = pictures.path + (avif ? "/portrait.avif" : "/portrait.heic");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Program program(true, {}, {"--picture", file});
+        ASSERT_TRUE(program.WaitForFullScreen());
+        std::vector<Patch> seen;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                seen = Patches(program.Grab());
+                return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
+                       seen[BlueHue].count > Shown;
+            },
+            30));
+        EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
+        EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
+        EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
+        EXPECT_EQ(program.ErrorOutput(), "");
+        QuitsCleanly(program);
+    }
 }
 
 // Nine photos of 6000 x 4000 pixels, as a camera makes them (grain, so each
