@@ -18,6 +18,8 @@
 #include <lcms2.h>
 #include <png.h>
 #include <webp/encode.h>
+#include <stb_image_resize.h>
+#include <algorithm>
 
 #include "fixtures.h"
 #include "heif_fixtures.h"
@@ -586,4 +588,58 @@ TEST(MakePictureLevels, AveragesEachLevelFromTheOneAbove) {
         std::memset(&tiny[size_t(i) * 4], values[i], 4);
     MakePictureLevels(tiny.data(), 2);
     EXPECT_EQ(tiny[16], 2);
+}
+
+// The scaler the decoders feed row by row: rows in order and in any order
+// give the same texture, and both the area mean in linear light that
+// stb_image_resize's box filter gives, for ratios whole and fractional,
+// with and without alpha (a fully transparent texel's colour aside).
+TEST(SquareScaler, AveragesRowsAsTheyComeAsStbsBoxFilterDoes) {
+    for (int channels : {3, 4})
+        for (const auto& sizes : {std::pair<int, int>{64, 16}, {100, 64}, {77, 77}, {1001, 13}}) {
+            const int from = sizes.first, to = sizes.second;
+            SCOPED_TRACE(testing::Message() << from << " to " << to << ", " << channels);
+            Bytes square(size_t(from) * size_t(from) * size_t(channels));
+            uint32_t x = 99;
+            for (unsigned char& b : square) {
+                x = x * 1664525u + 1013904223u;
+                b = (unsigned char)(x >> 24);
+            }
+            const size_t row = size_t(from) * size_t(channels);
+            Bytes inOrder(size_t(to) * size_t(to) * 4), anyOrder(inOrder.size());
+            SquareScaler* scaler = NewSquareScaler(from, to, channels, true);
+            ASSERT_NE(scaler, nullptr);
+            for (int y = 0; y < from; ++y)
+                ScaleSquareRow(scaler, y, &square[size_t(y) * row]);
+            FinishSquareScaler(scaler, 250, inOrder.data());
+            FreeSquareScaler(scaler);
+            scaler = NewSquareScaler(from, to, channels, false);
+            for (int k = 0; k < from; ++k) { // bottom up, odd rows first
+                int y = k < from / 2 ? from - 1 - 2 * k : from - 1 - 2 * (k - from / 2) - 1;
+                if (y < 0) y = 0;
+                ScaleSquareRow(scaler, y, &square[size_t(y) * row]);
+            }
+            FinishSquareScaler(scaler, 250, anyOrder.data());
+            FreeSquareScaler(scaler);
+            Bytes stb(size_t(to) * size_t(to) * size_t(channels));
+            ASSERT_TRUE(stbir_resize(square.data(), from, from, int(row), stb.data(), to, to,
+                                     to * channels, STBIR_TYPE_UINT8, channels,
+                                     channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0,
+                                     STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
+                                     STBIR_FILTER_BOX, STBIR_COLORSPACE_SRGB, nullptr));
+            int worst = 0, worstStb = 0;
+            for (size_t i = 0; i < inOrder.size(); ++i) {
+                worst = std::max(worst, std::abs(inOrder[i] - anyOrder[i]));
+                size_t texel = i / 4, c = i % 4;
+                if (c == 3 && channels == 3) continue;
+                if (channels == 4 && inOrder[texel * 4 + 3] < 8 && c < 3) continue;
+                worstStb = std::max(worstStb, std::abs(inOrder[i] - stb[texel * size_t(channels) + c]));
+            }
+            EXPECT_LE(worst, 1) << "in order against any order";
+            EXPECT_LE(worstStb, 2) << "against stb_image_resize";
+            if (channels == 3) {
+                for (size_t i = 3; i < inOrder.size(); i += 4)
+                    ASSERT_EQ(inOrder[i], 250);
+            }
+        }
 }
