@@ -108,6 +108,7 @@ const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* r
 const char* Decode(PictureInput* input, const unsigned char* head, size_t headLength, int side,
                    unsigned char* rgba) {
     DecodedSquare square = {nullptr, 0, 3, 1};
+    square.texture = rgba;
     const char* reason = nullptr;
     FreeOnExit whole{nullptr};
     switch (Sniff(head, headLength)) {

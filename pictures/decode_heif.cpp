@@ -8,7 +8,7 @@
 #include "pictures/pictures.h"
 
 #include <cstdlib> // malloc
-#include <cstring> // memcmp, memcpy
+#include <cstring> // memcmp
 
 #include <libheif/heif.h>
 
@@ -114,7 +114,7 @@ bool IsHeif(const unsigned char* head, size_t length) {
     return false;
 }
 
-const char* DecodeHeif(PictureInput* input, int, DecodedSquare* square) {
+const char* DecodeHeif(PictureInput* input, int side, DecodedSquare* square) {
     uint32_t items = ItemCount(input);
     if (items > MostItems)
         return FormatReason("%u items (grid tiles), more than the %u a HEIF picture may hold",
@@ -180,11 +180,12 @@ const char* DecodeHeif(PictureInput* input, int, DecodedSquare* square) {
     if (!plane || width <= 0 || height <= 0 || stride < width * channels ||
         heif_image_get_bits_per_pixel_range(d.image, heif_channel_interleaved) != 8)
         return "damaged (a HEIF picture the decoder gave no pixels for)";
+    // The square's rows straight from libheif's picture into the texture.
     SquareCrop crop = CentreSquare(width, height);
-    if (!AllocateSquare(square, crop.side, channels)) return "out of memory while decoding it";
+    if (!StartSquare(square, crop.side, channels, side, true))
+        return "out of memory while decoding it";
     for (int y = 0; y < crop.side; ++y)
-        std::memcpy(square->pixels + size_t(y) * size_t(crop.side) * size_t(channels),
-                    plane + size_t(crop.y + y) * size_t(stride) + size_t(crop.x) * size_t(channels),
-                    size_t(crop.side) * size_t(channels));
+        PutSquareRow(square, y,
+                     plane + size_t(crop.y + y) * size_t(stride) + size_t(crop.x) * size_t(channels));
     return nullptr;
 }

@@ -64,9 +64,10 @@ struct SquareScaler {
     int base = 0;
     float* sums = nullptr;         // 2 rows, or to rows
     unsigned char* out = nullptr;  // ordered: to x to RGBA
+    bool ownOut = false;
     ~SquareScaler() {
         free(sums);
-        free(out);
+        if (ownOut) free(out);
     }
 };
 
@@ -128,7 +129,7 @@ void ReduceRow(const SquareScaler* s, const unsigned char* row, float* line) {
 
 } // namespace
 
-SquareScaler* NewSquareScaler(int from, int to, int channels, bool ordered) {
+SquareScaler* NewSquareScaler(int from, int to, int channels, bool ordered, unsigned char* into) {
     if (from < to || to <= 0 || (channels != 3 && channels != 4)) return nullptr;
     std::unique_ptr<SquareScaler> s(new (std::nothrow) SquareScaler);
     if (!s) return nullptr;
@@ -142,7 +143,12 @@ SquareScaler* NewSquareScaler(int from, int to, int channels, bool ordered) {
     }
     const size_t rows = ordered ? 2 : size_t(to);
     s->sums = static_cast<float*>(calloc(rows * size_t(to) * size_t(channels), sizeof(float)));
-    if (ordered) s->out = static_cast<unsigned char*>(calloc(size_t(to) * size_t(to), 4));
+    if (ordered && into) {
+        s->out = into;
+    } else if (ordered) {
+        s->out = static_cast<unsigned char*>(calloc(size_t(to) * size_t(to), 4));
+        s->ownOut = true;
+    }
     if (!s->sums || (ordered && !s->out)) return nullptr;
     Table();
     for (int i = 0; i < from; ++i) {
@@ -186,7 +192,7 @@ void FinishSquareScaler(SquareScaler* s, unsigned char opaque, unsigned char* rg
     const size_t texels = size_t(s->to) * size_t(s->to);
     if (s->ordered) {
         Advance(s, s->to);
-        std::memcpy(rgba, s->out, texels * 4);
+        if (rgba != s->out) std::memcpy(rgba, s->out, texels * 4);
     } else {
         for (int y = 0; y < s->to; ++y)
             EncodeRow(s->sums + size_t(y) * size_t(s->to) * size_t(s->channels), s->to,
@@ -212,7 +218,8 @@ bool StartSquare(DecodedSquare* square, int side, int channels, int texture, boo
         if (!square->row) return false;
     }
     if (side > texture) {
-        square->scaler = NewSquareScaler(side, texture, channels, ordered);
+        square->scaler = NewSquareScaler(side, texture, channels, ordered,
+                                         square->orientation == 1 ? square->texture : nullptr);
         return square->scaler != nullptr;
     }
     return AllocateSquare(square, side, channels);

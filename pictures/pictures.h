@@ -235,6 +235,10 @@ struct DecodedSquare {
     SrgbTransform* transform = nullptr;
     unsigned char* row = nullptr; // one row's room for its colours
     bool rowsHanded = false;
+    // The caller's side x side RGBA, which rows in order are averaged
+    // straight into when the square needs no turn (it may then be written
+    // to by a decode that fails); null: none.
+    unsigned char* texture = nullptr;
 };
 // Frees what a decode left in the square (the caller's, whatever the result).
 void ReleaseSquare(DecodedSquare* square);
@@ -251,7 +255,10 @@ void PutSquareRow(DecodedSquare* square, int y, const unsigned char* row);
 // The area-averaging scaler behind it, pure: a square of `from` pixels a
 // side into one of `to` (no larger), in linear light as stb's resampler
 // does, alpha-weighted when there is alpha.
-SquareScaler* NewSquareScaler(int from, int to, int channels, bool ordered);
+// Rows in order may be averaged straight into `into` (to x to RGBA, the
+// caller's), else into the scaler's own.
+SquareScaler* NewSquareScaler(int from, int to, int channels, bool ordered,
+                              unsigned char* into = nullptr);
 void ScaleSquareRow(SquareScaler* scaler, int y, const unsigned char* row);
 // The result as RGBA, `opaque` the alpha of a picture without its own.
 void FinishSquareScaler(SquareScaler* scaler, unsigned char opaque, unsigned char* rgba);
