@@ -18,6 +18,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <webp/encode.h>
+#include <zlib.h>
+
 #include "e2e.h"
 #include "heif_fixtures.h"
 
@@ -278,6 +281,44 @@ std::string PortraitJpeg(const std::string& path, int w, int h,
     return path;
 }
 
+// The same portrait's pixels as a PNG with an eXIf chunk, or a WebP
+// (libwebp's lossless encoder, wrapped as the extended format) with an EXIF
+// chunk, each holding Orientation 6.
+std::string PortraitWithExifChunk(const std::string& path, bool webp, int w, int h,
+                                  const std::function<Rgb(int x, int y)>& colour) {
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = colour(x, y);
+            pixels.insert(pixels.end(), {c.r, c.g, c.b});
+        }
+    const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    auto big32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto little32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string file;
+    if (!webp) {
+        stbi_write_png_to_func(AppendBytes, &file, w, h, 3, pixels.data(), w * 3);
+        std::string chunk = "eXIf" + tiff;
+        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size())));
+        file.insert(33, big32(uint32_t(tiff.size())) + chunk + big32(crc)); // after IHDR
+    } else {
+        uint8_t* encoded = nullptr;
+        size_t size = WebPEncodeLosslessRGB(pixels.data(), w, h, w * 3, &encoded);
+        std::string simple(reinterpret_cast<char*>(encoded), size);
+        WebPFree(encoded);
+        std::string body = "WEBPVP8X" + little32(10) + std::string("\x08\0\0\0", 4) +
+                           little32(uint32_t(w - 1)).substr(0, 3) + little32(uint32_t(h - 1)).substr(0, 3) +
+                           simple.substr(12) + "EXIF" + little32(uint32_t(tiff.size())) + tiff;
+        file = "RIFF" + little32(uint32_t(body.size())) + body;
+    }
+    std::ofstream(path, std::ios::binary) << file;
+    return path;
+}
+
 // The program's picture-loading thread, by the name it gives itself: there
 // while it reads and decodes, gone once it has handed over the last picture.
 [[maybe_unused]] bool LoaderRunning(int pid) {
@@ -316,6 +357,36 @@ TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
     EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
     EXPECT_EQ(program.ErrorOutput(), "");
     QuitsCleanly(program);
+}
+
+// The portrait as a PNG and as a WebP, their EXIF chunk saying how to turn it.
+TEST(OwnPictures, APortraitPngOrWebpStandsAsItsExifChunkSays) {
+    for (bool webp : {false, true}) {
+        SCOPED_TRACE(webp ? "WebP" : "PNG");
+        PictureFolder pictures;
+        std::string file = PortraitWithExifChunk(
+            pictures.path + (webp ? "/portrait.webp" : "/portrait.png"), webp, 600, 400,
+            [](int x, int y) {
+                if (x < 100 || x >= 500) return Rgb{255, 255, 0};
+                bool right = x >= 300, bottom = y >= 200;
+                return bottom ? (right ? Blue : Red) : (right ? White : Green);
+            });
+        Program program(true, {}, {"--picture", file});
+        ASSERT_TRUE(program.WaitForFullScreen());
+        std::vector<Patch> seen;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                seen = Patches(program.Grab());
+                return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
+                       seen[BlueHue].count > Shown;
+            },
+            30));
+        EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
+        EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
+        EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
+        EXPECT_EQ(program.ErrorOutput(), "");
+        QuitsCleanly(program);
+    }
 }
 
 // A phone's portrait as HEIC and as AVIF: landscape pixels stored turned,
