@@ -194,6 +194,20 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         file.write("\x00\x00\x27\x10\x00\x00\x27\x10", 8);
     }
     fs::resize_file(huge, 33);
+    // A HEIC whose header claims 30000 x 30000, and one cut short.
+    heif_fixtures::Picture small;
+    small.width = small.height = 16;
+    small.rgba.assign(16 * 16 * 4, 200);
+    std::string error;
+    heif_fixtures::Bytes heic = heif_fixtures::Encode(small, false, &error);
+    ASSERT_FALSE(heic.empty()) << error;
+    heif_fixtures::Bytes claim = heic;
+    heif_fixtures::ClaimSize(&claim, 30000, 30000);
+    std::string hugeHeic = pictures.path + "/huge.heic", cutHeic = pictures.path + "/cut.heic";
+    std::ofstream(hugeHeic, std::ios::binary)
+        .write(reinterpret_cast<const char*>(claim.data()), std::streamsize(claim.size()));
+    std::ofstream(cutHeic, std::ios::binary)
+        .write(reinterpret_cast<const char*>(heic.data()), std::streamsize(heic.size() / 2));
     std::string fifo = pictures.path + "/pipe.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     std::string missing = pictures.path + "/missing.png";
@@ -204,7 +218,8 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         std::ofstream(crowded + "/" + std::to_string(i) + ".txt");
 
     Program program(true, {},
-                    {"--picture", damaged, "--picture", text, "--picture", huge, "--picture", fifo,
+                    {"--picture", damaged, "--picture", text, "--picture", huge, "--picture",
+                     hugeHeic, "--picture", cutHeic, "--picture", fifo,
                      "--picture", missing, "--picture", good, "--pictures", crowded});
     ASSERT_TRUE(program.WaitForFullScreen());
     EXPECT_TRUE(WaitUntil([&] { return Patches(program.Grab())[GreenHue].count > Shown; }, 30))
@@ -218,6 +233,8 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         "ondrel: " + damaged + ": damaged or truncated",
         "ondrel: " + text + ": not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)",
         "ondrel: " + huge + ": 10000 x 10000 pixels, more than the 64 megapixels allowed",
+        "ondrel: " + hugeHeic + ": 30000 x 30000 pixels, more than the 64 megapixels allowed",
+        "ondrel: " + cutHeic + ": damaged or truncated",
         "ondrel: " + fifo + ": not a regular file (a pipe, a device or a socket)",
         "ondrel: " + missing + ": no such file",
     };
