@@ -147,7 +147,7 @@ struct Image {
     GLint border;
     GLenum format, type;
     bool hasPixels;
-    std::vector<uint8_t> pixels; // tightly packed in `format`; a part's as RGBA
+    std::vector<uint8_t> pixels;    // tightly packed in `format`; a part's as RGBA
     GLint xoffset = 0, yoffset = 0; // a part's (glTexSubImage2D) place in its level
 };
 

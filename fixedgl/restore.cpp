@@ -31,7 +31,10 @@ void KeepTextureImage(GLuint texture, const Image& image) {
 
 void KeepTexturePart(GLuint texture, const Image& part, GLenum base) {
     Image& kept = KeptImages[texture][part.level];
-    const size_t texel = base == GL_RGBA ? 4 : base == GL_RGB ? 3 : base == GL_LUMINANCE_ALPHA ? 2 : 1;
+    const size_t texel = base == GL_RGBA              ? 4
+                         : base == GL_RGB             ? 3
+                         : base == GL_LUMINANCE_ALPHA ? 2
+                                                      : 1;
     if (!kept.hasPixels) {
         kept.pixels.assign(size_t(kept.width) * size_t(kept.height) * texel, 0);
         kept.hasPixels = true;

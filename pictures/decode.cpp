@@ -18,7 +18,7 @@
 namespace {
 
 constexpr unsigned char OpaqueAlpha = 250; // as the sunset picture: a trace of the stars shows
-constexpr size_t SniffBytes = 64; // a HEIF's 'ftyp' box and its first brands
+constexpr size_t SniffBytes = 64;          // a HEIF's 'ftyp' box and its first brands
 thread_local char Reason[200];
 
 enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Webp, Heif };

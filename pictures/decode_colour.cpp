@@ -85,8 +85,8 @@ void CloseSrgbTransform(SrgbTransform* transform) {
     delete transform;
 }
 
-bool ConvertToSrgb(const unsigned char* profile, size_t length, unsigned char* pixels,
-                   size_t count, int channels) {
+bool ConvertToSrgb(const unsigned char* profile, size_t length, unsigned char* pixels, size_t count,
+                   int channels) {
     SrgbTransform* transform = OpenSrgbTransform(profile, length, channels);
     if (!transform) return false;
     TransformToSrgb(transform, pixels, count);

@@ -87,7 +87,8 @@ const char* DecodeGif(PictureInput* input, int side, DecodedSquare* square) {
     if (!colours) return "damaged (a GIF without colours)";
 
     SquareCrop crop = CentreSquare(canvasWidth, canvasHeight);
-    if (!StartSquare(square, crop.side, 3, side, !frame.Interlace)) return "out of memory while decoding it";
+    if (!StartSquare(square, crop.side, 3, side, !frame.Interlace))
+        return "out of memory while decoding it";
     d.line = static_cast<GifPixelType*>(malloc(size_t(frame.Width)));
     d.rgb = static_cast<unsigned char*>(malloc(size_t(crop.side) * 3));
     if (!d.line || !d.rgb) return "out of memory while decoding it";

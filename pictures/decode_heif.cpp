@@ -26,8 +26,8 @@ constexpr uint32_t MostItems = 1024;
 constexpr size_t MostMetaBytes = size_t(1) << 20;
 constexpr size_t BoxHeaderBytes = 8, FullBoxBytes = 4;
 
-const char* const Brands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
-                              "mif1", "msf1", "avif", "avis"};
+const char* const Brands[] = {"heic", "heix", "heim", "heis", "hevc",
+                              "hevx", "mif1", "msf1", "avif", "avis"};
 
 uint32_t Big32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -61,7 +61,8 @@ uint32_t ItemCount(PictureInput* input) {
     size_t at = 0, end = input->length;
     bool inMeta = false;
     while (at + BoxHeaderBytes <= end && at < MostMetaBytes) {
-        if (Seek(int64_t(at), input) != 0 || ReadInput(input, header, sizeof header) < BoxHeaderBytes)
+        if (Seek(int64_t(at), input) != 0 ||
+            ReadInput(input, header, sizeof header) < BoxHeaderBytes)
             return 0;
         uint64_t size = Big32(header);
         if (size < BoxHeaderBytes || size > end - at) return 0; // 64-bit sizes: not near the start
@@ -108,7 +109,8 @@ const char* Refused(const heif_error& error) {
 bool IsHeif(const unsigned char* head, size_t length) {
     if (length < 16 || std::memcmp(head + 4, "ftyp", 4) != 0) return false;
     size_t end = Big32(head) < length ? Big32(head) : length;
-    for (size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) // the major brand, then the compatible
+    for (size_t at = 8; at + 4 <= end;
+         at += at == 8 ? 8 : 4) // the major brand, then the compatible
         for (const char* brand : Brands)
             if (std::memcmp(head + at, brand, 4) == 0) return true;
     return false;
@@ -126,10 +128,10 @@ const char* DecodeHeif(PictureInput* input, int side, DecodedSquare* square) {
     heif_context_set_maximum_image_size_limit(d.context, MostSide);
     // Tiles on this thread: the loader runs below the frames and keeps to one core.
     heif_context_set_max_decoding_threads(d.context, 0);
-    heif_error error =
-        input->bytes ? heif_context_read_from_memory_without_copy(d.context, input->bytes,
-                                                                  input->length, nullptr)
-                     : heif_context_read_from_reader(d.context, &Reader, input, nullptr);
+    heif_error error = input->bytes
+                           ? heif_context_read_from_memory_without_copy(d.context, input->bytes,
+                                                                        input->length, nullptr)
+                           : heif_context_read_from_reader(d.context, &Reader, input, nullptr);
     if (error.code != heif_error_Ok) return Refused(error);
     error = heif_context_get_primary_image_handle(d.context, &d.handle);
     if (error.code != heif_error_Ok) return Refused(error);
@@ -174,7 +176,8 @@ const char* DecodeHeif(PictureInput* input, int side, DecodedSquare* square) {
     if (error.code != heif_error_Ok) return Refused(error);
     if (DecodeStopped()) return DecodeStoppedReason;
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(d.image, heif_channel_interleaved, &stride);
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(d.image, heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(d.image, heif_channel_interleaved);
     const int height = heif_image_get_height(d.image, heif_channel_interleaved);
     if (!plane || width <= 0 || height <= 0 || stride < width * channels ||
@@ -186,6 +189,7 @@ const char* DecodeHeif(PictureInput* input, int side, DecodedSquare* square) {
         return "out of memory while decoding it";
     for (int y = 0; y < crop.side; ++y)
         PutSquareRow(square, y,
-                     plane + size_t(crop.y + y) * size_t(stride) + size_t(crop.x) * size_t(channels));
+                     plane + size_t(crop.y + y) * size_t(stride) +
+                         size_t(crop.x) * size_t(channels));
     return nullptr;
 }

@@ -155,7 +155,8 @@ const char* DecodeJpeg(PictureInput* input, int side, DecodedSquare* square) {
         free(profile);
     }
 
-    const bool cmyk = d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
+    const bool cmyk =
+        d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
     d->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     ChooseScale(&d->cinfo, side);
     jpeg_start_decompress(&d->cinfo);

@@ -11,8 +11,8 @@
 #include <cmath>     // pow
 #include <cstdlib>   // malloc, free
 #include <cstring>   // memcpy
-#include <memory>  // unique_ptr
-#include <new>     // nothrow
+#include <memory>    // unique_ptr
+#include <new>       // nothrow
 #include <vector>
 
 namespace {
@@ -62,8 +62,8 @@ struct SquareScaler {
     // `out`; rows in any order, the whole texture's sums.
     bool ordered;
     int base = 0;
-    float* sums = nullptr;         // 2 rows, or to rows
-    unsigned char* out = nullptr;  // ordered: to x to RGBA
+    float* sums = nullptr;        // 2 rows, or to rows
+    unsigned char* out = nullptr; // ordered: to x to RGBA
     bool ownOut = false;
     ~SquareScaler() {
         free(sums);
@@ -98,7 +98,8 @@ float Area(const SquareScaler* s) {
 void Advance(SquareScaler* s, int row) {
     const size_t width = size_t(s->to) * size_t(s->channels);
     while (s->base < row && s->base < s->to) {
-        EncodeRow(s->sums, s->to, s->channels, Area(s), s->out + size_t(s->base) * size_t(s->to) * 4);
+        EncodeRow(s->sums, s->to, s->channels, Area(s),
+                  s->out + size_t(s->base) * size_t(s->to) * 4);
         std::memcpy(s->sums, s->sums + width, width * sizeof(float));
         std::fill(s->sums + width, s->sums + 2 * width, 0.0f);
         ++s->base;
@@ -195,8 +196,8 @@ void FinishSquareScaler(SquareScaler* s, unsigned char opaque, unsigned char* rg
         if (rgba != s->out) std::memcpy(rgba, s->out, texels * 4);
     } else {
         for (int y = 0; y < s->to; ++y)
-            EncodeRow(s->sums + size_t(y) * size_t(s->to) * size_t(s->channels), s->to,
-                      s->channels, Area(s), rgba + size_t(y) * size_t(s->to) * 4);
+            EncodeRow(s->sums + size_t(y) * size_t(s->to) * size_t(s->channels), s->to, s->channels,
+                      Area(s), rgba + size_t(y) * size_t(s->to) * 4);
     }
     if (s->channels == 3)
         for (size_t i = 0; i < texels; ++i)

@@ -12,7 +12,6 @@
 
 #include "resources/resources.h"
 
-
 // Up to 9 pictures beside the font in the table.
 constexpr int MostSheetPictures = TextureTableCapacity - 1;
 // A header that claims more is refused before decoding.
@@ -224,8 +223,8 @@ struct SrgbTransform;
 struct DecodedSquare {
     unsigned char* pixels; // side x side pixels of `channels` bytes, malloc'd
     int side;
-    int channels;    // 3, or 4 for the picture's own alpha
-    int orientation; // EXIF, 1 for as stored
+    int channels;                     // 3, or 4 for the picture's own alpha
+    int orientation;                  // EXIF, 1 for as stored
     unsigned char* profile = nullptr; // ICC, malloc'd; null: sRGB
     size_t profileBytes = 0;
     // Rows handed one at a time (StartSquare): averaged into the texture as
@@ -272,8 +271,8 @@ void KeepProfile(DecodedSquare* square, const unsigned char* profile, size_t len
 // from the ICC profile's colours into sRGB, in place. False, the pixels
 // untouched, when the profile cannot be read or is not an RGB one: the
 // picture is then shown as stored.
-bool ConvertToSrgb(const unsigned char* profile, size_t length, unsigned char* pixels,
-                   size_t count, int channels);
+bool ConvertToSrgb(const unsigned char* profile, size_t length, unsigned char* pixels, size_t count,
+                   int channels);
 // The same made once for many rows: null when the profile cannot be used.
 SrgbTransform* OpenSrgbTransform(const unsigned char* profile, size_t length, int channels);
 void TransformToSrgb(SrgbTransform* transform, unsigned char* pixels, size_t count);

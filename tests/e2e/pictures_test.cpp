@@ -219,8 +219,8 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
 
     Program program(true, {},
                     {"--picture", damaged, "--picture", text, "--picture", huge, "--picture",
-                     hugeHeic, "--picture", cutHeic, "--picture", fifo,
-                     "--picture", missing, "--picture", good, "--pictures", crowded});
+                     hugeHeic, "--picture", cutHeic, "--picture", fifo, "--picture", missing,
+                     "--picture", good, "--pictures", crowded});
     ASSERT_TRUE(program.WaitForFullScreen());
     EXPECT_TRUE(WaitUntil([&] { return Patches(program.Grab())[GreenHue].count > Shown; }, 30))
         << "the good picture is not shown";
@@ -231,7 +231,8 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         got.push_back(line);
     const std::vector<std::string> want = {
         "ondrel: " + damaged + ": damaged or truncated",
-        "ondrel: " + text + ": not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)",
+        "ondrel: " + text +
+            ": not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)",
         "ondrel: " + huge + ": 10000 x 10000 pixels, more than the 64 megapixels allowed",
         "ondrel: " + hugeHeic + ": 30000 x 30000 pixels, more than the 64 megapixels allowed",
         "ondrel: " + cutHeic + ": damaged or truncated",
@@ -309,7 +310,8 @@ std::string PortraitWithExifChunk(const std::string& path, bool webp, int w, int
             Rgb c = colour(x, y);
             pixels.insert(pixels.end(), {c.r, c.g, c.b});
         }
-    const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0",
+                           26);
     auto big32 = [](uint32_t v) {
         return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     };
@@ -320,7 +322,8 @@ std::string PortraitWithExifChunk(const std::string& path, bool webp, int w, int
     if (!webp) {
         stbi_write_png_to_func(AppendBytes, &file, w, h, 3, pixels.data(), w * 3);
         std::string chunk = "eXIf" + tiff;
-        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size())));
+        uint32_t crc =
+            uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size())));
         file.insert(33, big32(uint32_t(tiff.size())) + chunk + big32(crc)); // after IHDR
     } else {
         uint8_t* encoded = nullptr;
@@ -328,8 +331,9 @@ std::string PortraitWithExifChunk(const std::string& path, bool webp, int w, int
         std::string simple(reinterpret_cast<char*>(encoded), size);
         WebPFree(encoded);
         std::string body = "WEBPVP8X" + little32(10) + std::string("\x08\0\0\0", 4) +
-                           little32(uint32_t(w - 1)).substr(0, 3) + little32(uint32_t(h - 1)).substr(0, 3) +
-                           simple.substr(12) + "EXIF" + little32(uint32_t(tiff.size())) + tiff;
+                           little32(uint32_t(w - 1)).substr(0, 3) +
+                           little32(uint32_t(h - 1)).substr(0, 3) + simple.substr(12) + "EXIF" +
+                           little32(uint32_t(tiff.size())) + tiff;
         file = "RIFF" + little32(uint32_t(body.size())) + body;
     }
     std::ofstream(path, std::ios::binary) << file;

@@ -49,14 +49,29 @@ Bytes StoredFor(int orientation, int w, int h, const std::function<Rgba(int, int
             // Where stored (x, y) lands when shown, the inverse of OrientSquare's table.
             int X = x, Y = y;
             switch (orientation) {
-            case 2: X = w - 1 - x; break;
-            case 3: X = w - 1 - x, Y = h - 1 - y; break;
-            case 4: Y = h - 1 - y; break;
-            case 5: X = y, Y = x; break;
-            case 6: X = h - 1 - y, Y = x; break;
-            case 7: X = h - 1 - y, Y = w - 1 - x; break;
-            case 8: X = y, Y = w - 1 - x; break;
-            default: break;
+            case 2:
+                X = w - 1 - x;
+                break;
+            case 3:
+                X = w - 1 - x, Y = h - 1 - y;
+                break;
+            case 4:
+                Y = h - 1 - y;
+                break;
+            case 5:
+                X = y, Y = x;
+                break;
+            case 6:
+                X = h - 1 - y, Y = x;
+                break;
+            case 7:
+                X = h - 1 - y, Y = w - 1 - x;
+                break;
+            case 8:
+                X = y, Y = w - 1 - x;
+                break;
+            default:
+                break;
             }
             Rgba c = shown(X * 1000 / sw, Y * 1000 / sh); // in thousandths of the shown picture
             unsigned char* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
@@ -245,10 +260,13 @@ Bytes Webp(int w, int h, const Bytes& rgba, const Bytes& profile, const Bytes& e
 
 // A TIFF header and IFD0 holding only the Orientation, as eXIf and EXIF chunks hold it.
 Bytes TiffWithOrientation(int orientation, bool big) {
-    if (big) return {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0,
-                     (unsigned char)orientation, 0, 0, 0, 0, 0, 0};
-    return {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-            (unsigned char)orientation, 0, 0, 0, 0, 0, 0, 0};
+    if (big)
+        return {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+                0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, (unsigned char)orientation,
+                0,    0,    0, 0,  0, 0};
+    return {
+        'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, (unsigned char)orientation,
+        0,   0,   0,  0, 0, 0, 0};
 }
 
 } // namespace
@@ -261,8 +279,8 @@ TEST(DecodeHeif, StandsEachTurnAndMirrorUpright) {
     Bytes rgba;
     for (bool avif : {false, true})
         for (int orientation = 1; orientation <= 8; ++orientation) {
-            SCOPED_TRACE(testing::Message() << (avif ? "AVIF" : "HEIC") << ", orientation "
-                                            << orientation);
+            SCOPED_TRACE(testing::Message()
+                         << (avif ? "AVIF" : "HEIC") << ", orientation " << orientation);
             Picture picture = QuadrantPicture(orientation, orientation >= 5 ? 64 : 96,
                                               orientation >= 5 ? 96 : 64);
             // The shown picture is 96 x 64: sides beyond its centre square are yellow.
@@ -286,19 +304,20 @@ TEST(DecodeHeif, KeepsAlphaTakesTenBitsAndPutsAGridTogether) {
         // Debian's libaom asserts (and ends the process) when libheif gives it
         // an alpha plane or 10 bits: those two are written as HEIC only.
         if (!avif) {
-        Picture seeThrough = QuadrantPicture(1, 64, 64);
-        for (size_t i = 0; i < seeThrough.rgba.size(); i += 4) // the right half half transparent
-            seeThrough.rgba[i + 3] = (i / 4) % 64 >= 32 ? 128 : 255;
-        seeThrough.alpha = true;
-        ASSERT_EQ(Decoded(Heif(seeThrough, avif), 32, &rgba), "");
-        ExpectQuadrants(rgba, 32, 40, -1);
-        EXPECT_NEAR(At(rgba, 32, 0.25, 0.5).a, 255, 8);
-        EXPECT_NEAR(At(rgba, 32, 0.75, 0.5).a, 128, 8);
+            Picture seeThrough = QuadrantPicture(1, 64, 64);
+            for (size_t i = 0; i < seeThrough.rgba.size();
+                 i += 4) // the right half half transparent
+                seeThrough.rgba[i + 3] = (i / 4) % 64 >= 32 ? 128 : 255;
+            seeThrough.alpha = true;
+            ASSERT_EQ(Decoded(Heif(seeThrough, avif), 32, &rgba), "");
+            ExpectQuadrants(rgba, 32, 40, -1);
+            EXPECT_NEAR(At(rgba, 32, 0.25, 0.5).a, 255, 8);
+            EXPECT_NEAR(At(rgba, 32, 0.75, 0.5).a, 128, 8);
 
-        Picture deep = QuadrantPicture(6, 64, 96);
-        deep.bits = 10;
-        ASSERT_EQ(Decoded(Heif(deep, avif), 32, &rgba), "");
-        ExpectQuadrants(rgba, 32, 40);
+            Picture deep = QuadrantPicture(6, 64, 96);
+            deep.bits = 10;
+            ASSERT_EQ(Decoded(Heif(deep, avif), 32, &rgba), "");
+            ExpectQuadrants(rgba, 32, 40);
         }
 
         // Tiles of 64 x 64 quadrants: the grid of 3 columns and 2 rows shows
@@ -310,7 +329,7 @@ TEST(DecodeHeif, KeepsAlphaTakesTenBitsAndPutsAGridTogether) {
         const struct {
             int x, y; // in the grid's pixels
             Rgba colour;
-        } spots[] = {{40, 10, Green}, {80, 10, Red}, {110, 10, Green}, {40, 50, White},
+        } spots[] = {{40, 10, Green}, {80, 10, Red},    {110, 10, Green}, {40, 50, White},
                      {80, 90, Red},   {110, 56, White}, {45, 80, Green}};
         for (const auto& s : spots) {
             Rgba got = At(rgba, 100, (s.x - 30) / 100.0, s.y / 100.0);
@@ -385,8 +404,8 @@ TEST(DecodeHeif, IsToldByItsBrandsAndItsNames) {
     const unsigned char mp4[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
                                  0, 0, 0, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
     EXPECT_FALSE(IsHeif(mp4, sizeof mp4)) << "a video";
-    const unsigned char cut[] = {0, 0, 0, 12, 'f', 't', 'y', 'p', 'x', 'x', 'x', 'x',
-                                 'a', 'v', 'i', 'f'};
+    const unsigned char cut[] = {0,   0,   0,   12,  'f', 't', 'y', 'p',
+                                 'x', 'x', 'x', 'x', 'a', 'v', 'i', 'f'};
     EXPECT_FALSE(IsHeif(cut, sizeof cut)) << "a brand past the box's own end";
     for (const char* name : {"IMG_0001.HEIC", "a.heif", "b.avif", "c.Avif"})
         EXPECT_TRUE(HasPictureExtension(name)) << name;
@@ -399,7 +418,8 @@ TEST(DecodePicture, StandsAPngOrWebpAsItsExifOrientationSays) {
     Bytes rgba;
     for (int orientation = 1; orientation <= 8; ++orientation)
         for (bool big : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "orientation " << orientation << (big ? " MM" : " II"));
+            SCOPED_TRACE(testing::Message()
+                         << "orientation " << orientation << (big ? " MM" : " II"));
             const int w = orientation >= 5 ? 40 : 60, h = orientation >= 5 ? 60 : 40;
             Bytes stored = StoredFor(orientation, w, h, [](int u, int v) {
                 if (u < 1000 / 6 || u >= 5000 / 6) return Rgba{255, 255, 0, 255};
@@ -458,7 +478,8 @@ TEST(DecodePicture, TurnsAnEmbeddedProfileIntoSrgbAndIgnoresABrokenOne) {
             const char* name;
             const Bytes& profile;
             Rgba shown;
-        } cases[] = {{"Adobe RGB", adobe, AsSrgb}, {"none", {}, AdobeRed}, {"broken", broken, AdobeRed}};
+        } cases[] = {
+            {"Adobe RGB", adobe, AsSrgb}, {"none", {}, AdobeRed}, {"broken", broken, AdobeRed}};
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << f.format << ", profile " << c.name);
             ASSERT_EQ(Decoded(f.make(c.profile), 16, &rgba), "");
@@ -527,8 +548,8 @@ TEST(DecodePicture, AJpegCroppedWhileDecodedKeepsTheCentreSquare) {
                     // A texel of the scaled picture may take in a few
                     // columns from beyond (a block straddles the edge), not more.
                     bool magenta = c.r > 200 && c.b > 200 && c.g < 60;
-                    ASSERT_FALSE(magenta) << "edge texel " << i << ": " << c.r << " " << c.g
-                                          << " " << c.b;
+                    ASSERT_FALSE(magenta)
+                        << "edge texel " << i << ": " << c.r << " " << c.g << " " << c.b;
                 }
         }
     }
@@ -633,7 +654,8 @@ TEST(SquareScaler, AveragesRowsAsTheyComeAsStbsBoxFilterDoes) {
                 size_t texel = i / 4, c = i % 4;
                 if (c == 3 && channels == 3) continue;
                 if (channels == 4 && inOrder[texel * 4 + 3] < 8 && c < 3) continue;
-                worstStb = std::max(worstStb, std::abs(inOrder[i] - stb[texel * size_t(channels) + c]));
+                worstStb =
+                    std::max(worstStb, std::abs(inOrder[i] - stb[texel * size_t(channels) + c]));
             }
             EXPECT_LE(worst, 1) << "in order against any order";
             EXPECT_LE(worstStb, 2) << "against stb_image_resize";
