@@ -219,7 +219,9 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
     if (length > MostPictureFileBytes) return "larger than the 256 MB a picture file may take";
     static const unsigned char Nothing[1] = {0};
     PictureInput input = {bytes ? bytes : Nothing, bytes ? length : 0, 0, nullptr};
-    return Decode(&input, input.bytes, input.length, side, rgba);
+    // Told by the same first bytes as a file is: a HEIF's brands past them do not count.
+    return Decode(&input, input.bytes, input.length < SniffBytes ? input.length : SniffBytes, side,
+                  rgba);
 }
 
 const char* ReadPictureFile(const char* path, int side, unsigned char* rgba) {

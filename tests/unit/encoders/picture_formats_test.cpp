@@ -407,6 +407,18 @@ TEST(DecodeHeif, IsToldByItsBrandsAndItsNames) {
     const unsigned char cut[] = {0,   0,   0,   12,  'f', 't', 'y', 'p',
                                  'x', 'x', 'x', 'x', 'a', 'v', 'i', 'f'};
     EXPECT_FALSE(IsHeif(cut, sizeof cut)) << "a brand past the box's own end";
+    // A brand further in than a file's first bytes counts neither from
+    // memory nor from a file (the fuzz target found the two disagreeing).
+    Bytes late(200, 0xFF);
+    const unsigned char box[] = {0, 0, 0, 200, 'f', 't', 'y', 'p', 'x', 'x', 'x', 'x'};
+    std::copy(box, box + sizeof box, late.begin());
+    std::memcpy(&late[100], "heic", 4);
+    Bytes rgba;
+    EXPECT_EQ(Decoded(late, 16, &rgba).rfind("not a picture this program reads", 0), 0u);
+    TempDir dir;
+    std::string path = dir.Write("late.heic", late);
+    const char* reason = ReadPictureFile(path.c_str(), 16, rgba.data());
+    EXPECT_EQ(reason ? reason : "", Decoded(late, 16, &rgba));
     for (const char* name : {"IMG_0001.HEIC", "a.heif", "b.avif", "c.Avif"})
         EXPECT_TRUE(HasPictureExtension(name)) << name;
     EXPECT_FALSE(HasPictureExtension("d.heics"));
