@@ -234,7 +234,7 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         "ondrel: " + text +
             ": not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)",
         "ondrel: " + huge + ": 10000 x 10000 pixels, more than the 64 megapixels allowed",
-        "ondrel: " + hugeHeic + ": 30000 x 30000 pixels, more than the 64 megapixels allowed",
+        "ondrel: " + hugeHeic + ": beyond the decoder's limits",
         "ondrel: " + cutHeic + ": damaged or truncated",
         "ondrel: " + fifo + ": not a regular file (a pipe, a device or a socket)",
         "ondrel: " + missing + ": no such file",

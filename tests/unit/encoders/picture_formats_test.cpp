@@ -370,7 +370,8 @@ TEST(DecodeHeif, RefusesHostileFilesWithTheirReasons) {
         const Bytes& bytes;
         const char* reason; // null: shown
     } cases[] = {
-        {"HEIC claiming 30000 x 30000", claim, "30000 x 30000 pixels, more than the 64 megapixels"},
+        // libheif's own side limit, set outright, refuses it as the header is read.
+        {"HEIC claiming 30000 x 30000", claim, "beyond the decoder's limits"},
         {"HEIC cut at two thirds", truncated, "damaged or truncated"},
         {"HEIC of its first 40 bytes", headerOnly, "damaged or truncated"},
         {"AVIF grid of 40 x 40 tiles", hugeGrid, "1601 items (grid tiles), more than the 1024"},
