@@ -4,7 +4,7 @@
 // texture images, the display lists' vertices, the real state it mirrors),
 // so that the program draws on as if nothing had happened; the program's
 // own names for its textures stay the same.
-#include <cstring> // memcpy
+#include <algorithm> // copy
 #include <map>
 
 #include "fixedgl/layer.h"
@@ -29,22 +29,22 @@ void KeepTextureImage(GLuint texture, const Image& image) {
     KeptImages[texture][image.level] = image;
 }
 
-void KeepTextureRows(GLuint texture, GLint level, GLint x, GLint y, GLsizei width,
-                     GLsizei height, const std::vector<uint8_t>& packed) {
-    auto kept = KeptImages.find(texture);
-    if (kept == KeptImages.end()) return;
-    auto found = kept->second.find(level);
-    if (found == kept->second.end()) return;
-    Image& image = found->second;
-    size_t texel = packed.size() / (size_t(width) * size_t(height));
-    size_t stride = size_t(image.width) * texel;
-    if (!image.hasPixels) { // given empty: the rest stays as GL has it, zero
-        image.pixels.assign(stride * size_t(image.height), 0);
-        image.hasPixels = true;
+void KeepTexturePart(GLuint texture, const Image& part, GLenum base) {
+    Image& kept = KeptImages[texture][part.level];
+    const size_t texel = base == GL_RGBA              ? 4
+                         : base == GL_RGB             ? 3
+                         : base == GL_LUMINANCE_ALPHA ? 2
+                                                      : 1;
+    if (!kept.hasPixels) {
+        kept.pixels.assign(size_t(kept.width) * size_t(kept.height) * texel, 0);
+        kept.hasPixels = true;
     }
-    for (GLsizei row = 0; row < height; row++)
-        memcpy(&image.pixels[size_t(y + row) * stride + size_t(x) * texel],
-               &packed[size_t(row) * size_t(width) * texel], size_t(width) * texel);
+    for (GLsizei y = 0; y < part.height; y++)
+        std::copy(part.pixels.begin() + long(size_t(y) * size_t(part.width) * texel),
+                  part.pixels.begin() + long(size_t(y + 1) * size_t(part.width) * texel),
+                  kept.pixels.begin() +
+                      long((size_t(part.yoffset + y) * size_t(kept.width) + size_t(part.xoffset)) *
+                           texel));
 }
 
 void ForgetTexture(GLuint texture) {

@@ -1,7 +1,8 @@
 // The user's pictures on the desktop: a file's format told by its first
 // bytes, handed to that format's decoder (libjpeg-turbo, libpng, libwebp,
-// giflib, or the BMP reader here), and the centre square it gives resampled
-// to the texture's side, stood upright and given its alpha. Files are read
+// libheif, giflib, or the BMP reader here), and the centre square it gives
+// turned into sRGB from its profile, resampled to the texture's side, stood
+// upright and given its alpha. Files are read
 // as the decoder asks, never whole, but for WebP, whose decoder takes a buffer.
 #include "pictures/pictures.h"
 
@@ -17,10 +18,10 @@
 namespace {
 
 constexpr unsigned char OpaqueAlpha = 250; // as the sunset picture: a trace of the stars shows
-constexpr size_t SniffBytes = 12;
+constexpr size_t SniffBytes = 64;          // a HEIF's 'ftyp' box and its first brands
 thread_local char Reason[200];
 
-enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Webp };
+enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Webp, Heif };
 
 Format Sniff(const unsigned char* head, size_t length) {
     auto starts = [&](const char* magic, size_t n, size_t at = 0) {
@@ -31,6 +32,7 @@ Format Sniff(const unsigned char* head, size_t length) {
     if (starts("\x89PNG\r\n\x1a\n", 8)) return Format::Png;
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) return Format::Gif;
     if (starts("RIFF", 4) && starts("WEBP", 4, 8)) return Format::Webp;
+    if (IsHeif(head, length)) return Format::Heif;
     if (starts("BM", 2)) return Format::Bmp;
     return Format::Unknown;
 }
@@ -66,10 +68,22 @@ struct FreeOnExit {
 const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* rgba) {
     const int channels = square.channels;
     size_t texels = size_t(side) * size_t(side);
-    FreeOnExit resampled{malloc(texels * 4)};
     FreeOnExit upright{square.orientation == 1 ? nullptr : malloc(texels * 4)};
-    if (!resampled.memory || (square.orientation != 1 && !upright.memory))
-        return "out of memory while resampling it";
+    if (square.orientation != 1 && !upright.memory) return "out of memory while resampling it";
+    unsigned char* stored =
+        square.orientation == 1 ? rgba : static_cast<unsigned char*>(upright.memory);
+    if (square.scaler) { // averaged as the rows came
+        FinishSquareScaler(square.scaler, OpaqueAlpha, stored);
+        if (square.orientation != 1) OrientSquare(stored, side, square.orientation, rgba);
+        return nullptr;
+    }
+    // Before resampling, which averages colours as sRGB ones; rows handed
+    // one at a time were turned as they came.
+    if (square.profile && !square.rowsHanded)
+        ConvertToSrgb(square.profile, square.profileBytes, square.pixels,
+                      size_t(square.side) * size_t(square.side), channels);
+    FreeOnExit resampled{malloc(texels * 4)};
+    if (!resampled.memory) return "out of memory while resampling it";
     unsigned char* scaled = static_cast<unsigned char*>(resampled.memory);
     stbir_filter filter = square.side >= side ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
     int alphaChannel = channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE;
@@ -78,8 +92,7 @@ const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* r
                       STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filter, filter, STBIR_COLORSPACE_SRGB,
                       nullptr))
         return "out of memory while resampling it";
-    unsigned char* spread =
-        square.orientation == 1 ? rgba : static_cast<unsigned char*>(upright.memory);
+    unsigned char* spread = stored;
     if (channels == 4)
         std::memcpy(spread, scaled, texels * 4);
     else
@@ -97,6 +110,7 @@ const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* r
 const char* Decode(PictureInput* input, const unsigned char* head, size_t headLength, int side,
                    unsigned char* rgba) {
     DecodedSquare square = {nullptr, 0, 3, 1};
+    square.texture = rgba;
     const char* reason = nullptr;
     FreeOnExit whole{nullptr};
     switch (Sniff(head, headLength)) {
@@ -135,15 +149,18 @@ const char* Decode(PictureInput* input, const unsigned char* head, size_t headLe
         reason =
             DecodeWebp(static_cast<unsigned char*>(whole.memory), input->length, side, &square);
         break;
+    case Format::Heif:
+        reason = DecodeHeif(input, side, &square);
+        break;
     case Format::Unknown:
-        reason = "not a picture this program reads (PNG, JPEG, WebP, BMP or GIF)";
+        reason = "not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)";
         break;
     }
     free(whole.memory);
     whole.memory = nullptr;
-    FreeOnExit pixels{square.pixels};
-    if (reason) return reason;
-    return FinishSquare(square, side, rgba);
+    if (!reason) reason = FinishSquare(square, side, rgba);
+    ReleaseSquare(&square);
+    return reason;
 }
 
 } // namespace
@@ -204,7 +221,9 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
     if (length > MostPictureFileBytes) return "larger than the 256 MB a picture file may take";
     static const unsigned char Nothing[1] = {0};
     PictureInput input = {bytes ? bytes : Nothing, bytes ? length : 0, 0, nullptr};
-    return Decode(&input, input.bytes, input.length, side, rgba);
+    // Told by the same first bytes as a file is: a HEIF's brands past them do not count.
+    return Decode(&input, input.bytes, input.length < SniffBytes ? input.length : SniffBytes, side,
+                  rgba);
 }
 
 const char* ReadPictureFile(const char* path, int side, unsigned char* rgba) {
