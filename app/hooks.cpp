@@ -188,3 +188,10 @@ void ShowPictures(const char* folder) {
     ReplaceSheetPictures(folder);
     CurrentPicture = -1; // the first of them from the next frame, for a full period
 }
+
+bool SetPictureTime(double seconds) {
+    // Also refuses NaN, which no comparison holds.
+    if (!(seconds >= LeastPictureSeconds && seconds <= MostPictureSeconds)) return false;
+    PictureTimeSeconds = seconds;
+    return true;
+}

@@ -13,7 +13,7 @@
 
 #include "shell/platform.h"
 #include "web/web.h"
-#include "shell/shell.h" // ShowPictures
+#include "shell/shell.h" // ShowPictures, SetPictureTime
 
 namespace {
 
@@ -135,4 +135,10 @@ void PauseMicroseconds(uint32_t) {
 // from an event handler, between two frames.
 extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_pictures() {
     ShowPictures("/dropped");
+}
+
+// The time a picture stays at least, from the page's address or its pictures
+// panel; 0 when the value is out of range and nothing changed.
+extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_picture_time(double seconds) {
+    return SetPictureTime(seconds) ? 1 : 0;
 }
