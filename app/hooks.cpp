@@ -117,7 +117,7 @@ static void DrawStarField() {
 
 bool DrawFrame() {
     // The user's pictures join the sheet as they are decoded; the first for a full period.
-    if (ReceivePictures()) CurrentPicture = -1;
+    if (ReceivePictures(CurrentPicture)) CurrentPicture = -1;
     if (Frand(1.0) < ReseedChance) SeedRandom(FrameClock);
 
     double t = FrameClock * 0.001;
