@@ -130,11 +130,11 @@ void PauseMicroseconds(uint32_t) {
     // The browser paces the frames; a page must not block its one thread.
 }
 
-// The page has written the visitor's pictures into this folder of the
-// virtual file system; they replace the sheet's at once. The page calls it
-// from an event handler, between two frames.
+// The visitor's pictures are gone (forgotten, or none could be read): the
+// built-in ones come back at once. The page calls it from an event handler,
+// between two frames.
 extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_pictures() {
-    ShowPictures("/dropped");
+    ShowPictures(nullptr);
 }
 
 // The time a picture stays at least, from the page's address or its pictures
