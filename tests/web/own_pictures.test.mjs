@@ -171,10 +171,12 @@ function dropFiles(files) {
 // frames of a real second would.
 async function watchSequence(startMs, count, colours, near, shown, pictureMs = 30000) {
   const FrameMs = 100;
-  const Sampled = 3; // one pixel in so many is enough to tell a whole picture's colour
+  // The middle of the window, which the sheet always covers: reading a
+  // block of it is many times quicker than the whole frame in some engines.
+  const Block = 48;
   const gl = document.getElementById('canvas').getContext('webgl');
-  const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
-  const rgba = new Uint8Array(width * height * 4);
+  const x0 = (gl.drawingBufferWidth - Block) >> 1, y0 = (gl.drawingBufferHeight - Block) >> 1;
+  const rgba = new Uint8Array(Block * Block * 4);
   const names = Object.keys(colours);
   const seen = [];
   const refilled = async () => {
@@ -186,16 +188,16 @@ async function watchSequence(startMs, count, colours, near, shown, pictureMs = 3
   for (; seen.length < count && ms < startMs + 3 * count * (pictureMs + 5000); ms += FrameMs) {
     Module._ondrel_test_clock(ms);
     Module._ondrel_test_frame();
-    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    gl.readPixels(x0, y0, Block, Block, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
     const counts = names.map(() => 0);
-    for (let i = 0; i < rgba.length; i += 4 * Sampled)
+    for (let i = 0; i < rgba.length; i += 4)
       names.forEach((name, k) => {
         const [r, g, b] = colours[name];
         counts[k] += Math.abs(rgba[i] - r) < near && Math.abs(rgba[i + 1] - g) < near &&
                      Math.abs(rgba[i + 2] - b) < near;
       });
     const best = counts.indexOf(Math.max(...counts));
-    const name = counts[best] * Sampled > shown ? names[best] : 'none';
+    const name = counts[best] > (Block * Block) / 2 ? names[best] : 'none';
     if (seen[seen.length - 1] !== name) {
       seen.push(name);
       ms += pictureMs;
