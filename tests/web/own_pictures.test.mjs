@@ -273,7 +273,8 @@ const AdobeRed = 200; // stored; shown as sRGB's adobeRedInSrgb(200), about 233
 function keptIs(count) {
   return new Promise((done) => {
     const request = indexedDB.open('ondrel-pictures', 1);
-    request.onupgradeneeded = () => request.result.createObjectStore('pictures', { keyPath: 'key' });
+    request.onupgradeneeded = () => ['pictures', 'bytes']
+      .forEach((name) => request.result.createObjectStore(name, { keyPath: 'key' }));
     request.onsuccess = () => {
       const counting = request.result.transaction('pictures').objectStore('pictures').count();
       counting.onsuccess = () => { request.result.close(); done(counting.result === count); };
@@ -486,10 +487,13 @@ for (const engine of Chosen) {
       clock = sequence.ms;
 
       // The panel's button forgets them: the built-in pictures at once, and nothing after a reload.
-      await page.evaluate(() => {
+      // The panel offers a folder too: the engine has the folder picker.
+      assert.equal(await page.evaluate(() => {
         document.getElementById('own-pictures').click();
+        const folderShown = !document.getElementById('choose-folder').hidden;
         document.getElementById('forget-pictures').click();
-      });
+        return folderShown;
+      }), true);
       await waitInPage(page, keptIs, 0);
       await setClock(page, (clock += 100));
       let patches = colourPatches(await pageFrame(page));
@@ -500,6 +504,32 @@ for (const engine of Chosen) {
       patches = colourPatches(await pageFrame(page));
       assert.ok(patches.red.n < Shown && patches.green.n < Shown, 'a forgotten picture came back');
       assert.equal(await page.evaluate(() => window.picturesShown), 0);
+      assert.deepEqual(await problemsOf(page), []);
+    });
+
+    test('page code feeds the list: pictures by Blob and by address, removed, cleared', async () => {
+      await page.evaluate((red, green) => {
+        const blobOf = ({ type, base64 }) => new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], { type });
+        window.ondrelPictures.clear();
+        window.picturesShown = 0;
+        return window.ondrelPictures.add([{ name: 'by address', url: URL.createObjectURL(blobOf(red)) },
+                                          { name: 'by blob', blob: blobOf(green) },
+                                          { name: 'neither' }]);
+      }, fixtures['red.png'], fixtures['green.jpg']);
+      await waitInPage(page, keptIs, 2);
+      await setClock(page, (clock += 100));
+      await waitInPage(page, showsColour, { rgb: Colours.red, near: Near, shown: Shown });
+      const solid = { red: Colours.red, green: Colours.green };
+      const sequence = await page.evaluate(watchSequence, clock, 3, solid, Near, Shown);
+      clock = sequence.ms;
+      assert.deepEqual(sequence.seen, ['red', 'green', 'red']);
+      await page.evaluate(() => window.ondrelPictures.remove(['by address']));
+      await waitInPage(page, keptIs, 1);
+      await page.evaluate(() => window.ondrelPictures.clear());
+      await waitInPage(page, keptIs, 0);
+      await setClock(page, (clock += 100));
+      const patches = colourPatches(await pageFrame(page));
+      assert.ok(patches.red.n < Shown && patches.green.n < Shown, 'an own picture is still shown after clear()');
       assert.deepEqual(await problemsOf(page), []);
     });
 
