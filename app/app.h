@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pictures/pictures.h"
+#include "scene/scene.h" // DefaultPictureSeconds
 #include "shell/shell.h"
 
 // The application's state as at process start, for starting it again in the
@@ -31,6 +32,7 @@ struct SaverOptions {
     int pictureFileCount = 0;
     int pictureFilesGiven = 0;
     const char* pictureFolder = nullptr;
+    double pictureSeconds = DefaultPictureSeconds; // --picture-time
 };
 
 // Takes these options out of argv, so GLUT gets the rest;

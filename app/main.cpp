@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "controls/controls.h"   // FpsClockDefault
 #include "pictures/pictures.h" // SetPictureSources
+#include "scene/scene.h"       // PictureTimeSeconds
 
 // Prints an option's answer; a write that fails (a full disk, /dev/full) is
 // an error, as for any command-line tool. Only fclose reports what the
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     ShellOptions = options.shell;
     SetPictureSources(options.pictureFiles, options.pictureFileCount, options.pictureFilesGiven,
                       options.pictureFolder);
+    PictureTimeSeconds = options.pictureSeconds;
     FpsClockDefault = options.fps ? 1 : 0;
     RunShell(argc, argv);
 }

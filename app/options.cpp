@@ -43,10 +43,14 @@ const char Usage[] =
     "\n"
     "Your own pictures on the sheet, instead of the two built-in ones:\n"
     "  --picture FILE    a PNG, JPEG, BMP or GIF file; may be given several times\n"
-    "  --pictures FOLDER the pictures in FOLDER and its subfolders, picked and\n"
-    "                    ordered anew at each start\n"
-    "The sheet changes among up to 9 of them, each shown as its centre square at\n"
-    "1024 x 1024; a file that cannot be shown is left out with one line on\n"
+    "  --pictures FOLDER the pictures in FOLDER and its subfolders, every one in\n"
+    "                    turn in a random order, a new order each time round\n"
+    "  --picture-time SECONDS\n"
+    "                    show each picture at least this long (1 to 86400;\n"
+    "                    30 without it)\n"
+    "The sheet holds up to 9 of them at a time, each shown as its centre square at\n"
+    "1024 x 1024; with more, each one the sheet leaves makes room for the next\n"
+    "not shown yet. A file that cannot be shown is left out with one line on\n"
     "standard error.\n"
     "\n"
     "Every other argument goes to GLUT unchanged; its common options are\n"
@@ -126,7 +130,8 @@ const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWind
     for (int i = 1; i < *argc; ++i) {
         const char* word = argv[i];
         bool wantsValue = strcmp(word, "--window-id") == 0 || strcmp(word, "--delay") == 0 ||
-                          strcmp(word, "--picture") == 0 || strcmp(word, "--pictures") == 0;
+                          strcmp(word, "--picture") == 0 || strcmp(word, "--pictures") == 0 ||
+                          strcmp(word, "--picture-time") == 0;
         if (wantsValue && i + 1 >= *argc) {
             snprintf(ErrorText, sizeof ErrorText, "ondrel: %s wants a value\n", word);
             return ErrorText;
@@ -153,6 +158,17 @@ const char* ReadSaverOptions(int* argc, char** argv, const char* screensaverWind
                 return Wrong(word, wants, value);
             }
             options->shell.frameDelayMicroseconds = delay;
+        } else if (strcmp(word, "--picture-time") == 0) {
+            const char* value = argv[++i];
+            uint32_t seconds = 0;
+            if (!ReadNumber(value, false, uint32_t(MostPictureSeconds), &seconds) ||
+                seconds < uint32_t(LeastPictureSeconds)) {
+                char wants[80];
+                snprintf(wants, sizeof wants, "seconds, a whole number from %u to %u",
+                         unsigned(LeastPictureSeconds), unsigned(MostPictureSeconds));
+                return Wrong(word, wants, value);
+            }
+            options->pictureSeconds = seconds;
         } else if (strcmp(word, "--picture") == 0) {
             const char* value = argv[++i];
             if (options->pictureFileCount < PictureCandidateCapacity)

@@ -17,4 +17,14 @@ struct ProbeFigures {
     uint64_t pictureUploads;
     uint64_t firstPictureNs;
     uint64_t lastPictureNs;
+    // The user's pictures the program drew, in turn, each change once: its
+    // top-left texel as 0xRRGGBB in the low 24 bits, a hash of its top row
+    // above them (so photos alike in a corner are told apart); the first
+    // ShownCapacity of them, and how many there were.
+    uint64_t shownCount;
+    static constexpr int ShownCapacity = 2048;
+    uint64_t shown[ShownCapacity];
+    // Intervals between swaps by half milliseconds, the last bucket for a second and longer.
+    static constexpr int IntervalBuckets = 2000;
+    uint64_t intervals[IntervalBuckets];
 };

@@ -330,6 +330,9 @@ void DoCallList(GLuint name);
 // What a lost context needs to be made again (restore.cpp): each texture
 // image as given, until the texture is deleted.
 void KeepTextureImage(GLuint texture, const Image& image);
+// Mends rows of a level kept above with a band given in the level's format.
+void KeepTextureRows(GLuint texture, GLint level, GLint x, GLint y, GLsizei width,
+                     GLsizei height, const std::vector<uint8_t>& packed);
 void ForgetTexture(GLuint texture);
 
 // Device pixels per program pixel (pixels.cpp): the real viewport and

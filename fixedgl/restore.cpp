@@ -4,6 +4,7 @@
 // texture images, the display lists' vertices, the real state it mirrors),
 // so that the program draws on as if nothing had happened; the program's
 // own names for its textures stay the same.
+#include <cstring> // memcpy
 #include <map>
 
 #include "fixedgl/layer.h"
@@ -26,6 +27,24 @@ void SetReal(GLenum cap, bool on) {
 
 void KeepTextureImage(GLuint texture, const Image& image) {
     KeptImages[texture][image.level] = image;
+}
+
+void KeepTextureRows(GLuint texture, GLint level, GLint x, GLint y, GLsizei width,
+                     GLsizei height, const std::vector<uint8_t>& packed) {
+    auto kept = KeptImages.find(texture);
+    if (kept == KeptImages.end()) return;
+    auto found = kept->second.find(level);
+    if (found == kept->second.end()) return;
+    Image& image = found->second;
+    size_t texel = packed.size() / (size_t(width) * size_t(height));
+    size_t stride = size_t(image.width) * texel;
+    if (!image.hasPixels) { // given empty: the rest stays as GL has it, zero
+        image.pixels.assign(stride * size_t(image.height), 0);
+        image.hasPixels = true;
+    }
+    for (GLsizei row = 0; row < height; row++)
+        memcpy(&image.pixels[size_t(y + row) * stride + size_t(x) * texel],
+               &packed[size_t(row) * size_t(width) * texel], size_t(width) * texel);
 }
 
 void ForgetTexture(GLuint texture) {

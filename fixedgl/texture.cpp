@@ -306,6 +306,44 @@ void FixedGlTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei
     DoTexImage2D(image);
 }
 
+// A band of a level given before, as a picture arriving over several frames
+// is uploaded: the layer's own copy of the level is mended too, so a lost
+// context gets the whole picture back. Never compiled into a list (the
+// program puts none there): inside one it is an invalid operation.
+void FixedGlTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                          GLsizei width, GLsizei height, GLenum format, GLenum type,
+                          const GLvoid* pixels) {
+    if (!Outside()) return;
+    if (Compiling()) return SetError(GL_INVALID_OPERATION);
+    if (target != GL_TEXTURE_2D) return SetError(GL_INVALID_ENUM);
+    if (Components(format) == 0 || type != GL_UNSIGNED_BYTE) return SetError(GL_INVALID_ENUM);
+    if (level < 0 || level >= MaxLevels) return SetError(GL_INVALID_VALUE);
+    EnsureReady();
+    const TextureInfo::Level& given = BoundTexture().levels[level];
+    if (given.format == 0) return SetError(GL_INVALID_OPERATION);
+    if (xoffset < 0 || yoffset < 0 || width < 0 || height < 0 ||
+        xoffset + width > given.width || yoffset + height > given.height)
+        return SetError(GL_INVALID_VALUE);
+    if (width == 0 || height == 0 || !pixels) return;
+    int in = Components(format);
+    size_t align = size_t(S.unpackAlignment);
+    size_t row = (size_t(width) * size_t(in) + align - 1) / align * align;
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    std::vector<uint8_t> packed(size_t(width) * size_t(height) * 4);
+    size_t n = 0;
+    for (GLsizei y = 0; y < height; y++)
+        for (GLsizei x = 0; x < width; x++) {
+            uint8_t rgba[4];
+            Widen(bytes + size_t(y) * row + size_t(x) * size_t(in), format, rgba);
+            n += Narrow(rgba, given.format, &packed[n]);
+        }
+    packed.resize(n);
+    Flush();
+    glTexSubImage2D(GL_TEXTURE_2D, level, xoffset, yoffset, width, height, given.format,
+                    GL_UNSIGNED_BYTE, packed.data());
+    KeepTextureRows(S.a.boundTexture, level, xoffset, yoffset, width, height, packed);
+}
+
 void FixedGlTexParameteri(GLenum target, GLenum pname, GLint param) {
     if (!Compile({Op::TexParameteri, {target, pname}, {param}, {}, 0}))
         DoTexParameteri(target, pname, param);

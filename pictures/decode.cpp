@@ -8,7 +8,7 @@
 #include <cerrno>  // errno, ENOENT...
 #include <cstdarg> // va_list
 #include <cstdlib> // malloc, free
-#include <cstring> // memcmp, strerror
+#include <cstring> // memcmp
 
 #include <stb_image_resize.h>
 
@@ -49,8 +49,10 @@ const char* OpenFailure(int error) {
         return "not a regular file (a pipe, a device or a socket)";
     case 0:
         return "cannot be opened";
-    default:
-        return strerror(error);
+    default: {
+        char text[128];
+        return FormatReason("%s", SystemErrorText(error, text, sizeof text));
+    }
     }
 }
 

@@ -67,6 +67,40 @@ void PickerOrder(PicturePicker* picker, int* order) {
     }
 }
 
+bool PassAdd(PassOrder* pass, uint32_t item) {
+    if (pass->found == pass->capacity) {
+        size_t capacity = pass->capacity ? size_t(pass->capacity) * 2 : 1024;
+        void* grown = realloc(pass->order, capacity * sizeof(uint32_t));
+        if (!grown) return false;
+        pass->order = static_cast<uint32_t*>(grown);
+        pass->capacity = int(capacity);
+    }
+    pass->order[pass->found++] = item;
+    return true;
+}
+
+// Fisher and Yates' shuffle, one draw at a time: each next item is a uniform
+// choice of those not taken yet, so a pass whose items are all added before
+// the first draw is a uniform random order.
+int64_t PassNext(PassOrder* pass) {
+    if (pass->taken >= pass->found) return -1;
+    int j = pass->taken + Below(&pass->state, pass->found - pass->taken);
+    uint32_t item = pass->order[j];
+    pass->order[j] = pass->order[pass->taken];
+    pass->order[pass->taken++] = item;
+    return item;
+}
+
+void PassRestart(PassOrder* pass, uint64_t seed) {
+    pass->found = pass->taken = 0;
+    pass->state = seed;
+}
+
+void PassFree(PassOrder* pass) {
+    free(pass->order);
+    *pass = PassOrder{};
+}
+
 int EntryToFill(int shown, int count, uint32_t left) {
     int entry = shown;
     for (int i = 1; i < count; ++i) {

@@ -85,6 +85,22 @@ int PickerSee(PicturePicker* picker);
 // Shuffles the kept slots' order into `order` (picker->kept entries).
 void PickerOrder(PicturePicker* picker, int* order);
 
+// A pass through a library: every item (a number) once, in a random order,
+// drawn one at a time while items are still being added, so the first can be
+// shown while a walk goes on. Four bytes an item, grown as items come.
+struct PassOrder {
+    uint32_t* order = nullptr; // [0, taken) drawn, [taken, found) not yet
+    int found = 0, taken = 0, capacity = 0;
+    uint64_t state = 0; // the random source, apart from the program's generator
+};
+// Empties the pass for a new order from `seed`, keeping its memory.
+void PassRestart(PassOrder* pass, uint64_t seed);
+// Adds an item; false when out of memory.
+bool PassAdd(PassOrder* pass, uint32_t item);
+// A uniform choice of the items added and not yet drawn; -1 when none is left.
+int64_t PassNext(PassOrder* pass);
+void PassFree(PassOrder* pass);
+
 // Keeps the `capacity` least of the names offered, in byte order, in
 // names[0..*count): the page's pictures are named by their zero-padded
 // place, so this is the order they were given in.

@@ -53,6 +53,82 @@ uint32_t UploadPictureImage(const unsigned char* image, int side) {
     return name;
 }
 
+// A picture arriving is uploaded a band of rows a frame, into a texture the
+// sheet does not show (the spare: the last one an entry gave up), and takes
+// its entry once whole: a 1024 x 1024 picture and its levels in about 22
+// frames, none of them longer for it.
+constexpr size_t UploadBytesPerFrame = 256 * 1024;
+struct Arriving {
+    unsigned char* image = nullptr; // the picture image being uploaded, ours to free
+    int side = 0;
+    uint32_t texture = 0; // the texture it goes into
+    int level = 0;        // where the next band starts
+    int row = 0;
+    size_t offset = 0; // of the band's first byte in `image`
+    bool whole = false;
+};
+Arriving Upload;
+uint32_t Spare = 0; // a texture of SpareSide an entry gave up, filled again next
+int SpareSide = 0;
+
+// An empty texture of a picture image's side and levels, left bound.
+uint32_t AllocatePictureTexture(int side) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    int level = 0;
+    for (int s = side;; s /= 2, ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (s == 1) break;
+    }
+    return name;
+}
+
+void BeginUpload(unsigned char* image, int side) {
+    uint32_t texture = 0;
+    if (Spare != 0 && SpareSide == side) {
+        texture = Spare;
+        Spare = 0;
+    } else {
+        texture = AllocatePictureTexture(side);
+    }
+    Upload = Arriving{image, side, texture, 0, 0, 0, false};
+}
+
+// This frame's band; true once the whole image is in its texture.
+bool UploadBand() {
+    if (Upload.whole) return true;
+    glBindTexture(GL_TEXTURE_2D, Upload.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    size_t budget = UploadBytesPerFrame;
+    for (;;) {
+        int s = Upload.side >> Upload.level;
+        size_t rowBytes = size_t(s) * 4;
+        int rows = int(budget / rowBytes);
+        if (rows < 1) return false; // this frame's share is spent
+        if (rows > s - Upload.row) rows = s - Upload.row;
+        glTexSubImage2D(GL_TEXTURE_2D, Upload.level, 0, Upload.row, s, rows, GL_RGBA,
+                        GL_UNSIGNED_BYTE, Upload.image + Upload.offset);
+        budget -= size_t(rows) * rowBytes;
+        Upload.offset += size_t(rows) * rowBytes;
+        Upload.row += rows;
+        if (Upload.row < s) continue;
+        if (s == 1) return Upload.whole = true;
+        ++Upload.level;
+        Upload.row = 0;
+    }
+}
+
+void DropUpload() {
+    free(Upload.image);
+    if (Upload.texture != 0) glDeleteTextures(1, &Upload.texture);
+    Upload = Arriving{};
+}
+
 void ClearOwnPictures() {
     if (Textures.count > 1) glDeleteTextures(Textures.count - 1, Textures.names + 1);
     Textures.count = 1;
@@ -77,7 +153,10 @@ bool PlacePicture(uint32_t name) {
         glDeleteTextures(1, &name);
         return first;
     }
-    glDeleteTextures(1, &Textures.names[entry]);
+    // What the entry held becomes the spare the next picture is uploaded into.
+    if (Spare != 0) glDeleteTextures(1, &Spare);
+    Spare = Textures.names[entry];
+    SpareSide = Upload.side;
     Textures.names[entry] = name;
     Own.left &= ~(uint32_t(1) << entry);
     return first;
@@ -86,8 +165,8 @@ bool PlacePicture(uint32_t name) {
 // Whether the frames take a picture now: the table has room for one, or an
 // entry the sheet left waits for its next.
 bool WantPicture() {
-    return !Own.shown || Textures.count < TextureTableCapacity ||
-           EntryToFill(Own.lastShown, Textures.count, Own.left) >= 0;
+    return !Upload.image && (!Own.shown || Textures.count < TextureTableCapacity ||
+           EntryToFill(Own.lastShown, Textures.count, Own.left) >= 0);
 }
 
 // Appends a decoded picture at once (the page's folder, and wherever no thread starts).
@@ -148,20 +227,28 @@ bool ReceivePictures(int shownEntry) {
         if (Own.lastShown >= 1) Own.left |= uint32_t(1) << Own.lastShown;
         Own.lastShown = shownEntry;
     }
-    if (Own.handed) {
-        unsigned char* image = Own.handed;
-        Own.handed = nullptr;
-        bool first = PlacePicture(UploadPictureImage(image, OwnPictureSide()));
-        free(image);
-        return first;
+    if (!Upload.image) {
+        if (Own.handed) {
+            BeginUpload(Own.handed, OwnPictureSide());
+            Own.handed = nullptr;
+        } else if (Loading) {
+            bool over = false;
+            unsigned char* image = TakeThreadPicture(WantPicture(), &over);
+            if (over) Loading = false;
+            if (image) BeginUpload(image, LoadingSide);
+        }
+        if (!Upload.image) return false;
     }
-    if (!Loading) return false;
-    bool over = false;
-    unsigned char* image = TakeThreadPicture(WantPicture(), &over);
-    if (over) Loading = false;
-    if (!image) return false;
-    bool first = PlacePicture(UploadPictureImage(image, LoadingSide));
-    free(image);
+    if (!UploadBand()) return false;
+    // Whole: it takes its place now, unless the sheet left none for it yet.
+    if (Own.shown && Textures.count >= TextureTableCapacity &&
+        EntryToFill(Own.lastShown, Textures.count, Own.left) < 0)
+        return false;
+    uint32_t name = Upload.texture;
+    Upload.texture = 0;
+    bool first = PlacePicture(name);
+    free(Upload.image);
+    Upload = Arriving{};
     return first;
 }
 
@@ -174,6 +261,9 @@ void StopPictures() {
     Loading = false;
     free(Own.handed);
     Own = OwnEntries{};
+    DropUpload();
+    if (Spare != 0) glDeleteTextures(1, &Spare);
+    Spare = 0;
 }
 
 void ReplaceSheetPictures(const char* folder) {
@@ -195,4 +285,5 @@ void HandOverPicture(unsigned char* image) {
 void RestartHandedPictures() {
     free(Own.handed);
     Own = OwnEntries{};
+    DropUpload();
 }

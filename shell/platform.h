@@ -61,6 +61,14 @@ bool IdentifyFolder(const char* folder, FolderIdentity* identity);
 // threads (the page) or none can be started: the caller does the work itself.
 bool StartThread(const char* name, void (*work)(void* context), void* context);
 
+// Lowers the calling thread's priority below the frames' (a loader's):
+// nice 10 on Linux, below normal on Windows; nothing in the page.
+void LowerThreadPriority();
+
+// The system's text for an errno value, written into `text` (`size` bytes)
+// and returned: unlike strerror, safe while other threads ask too.
+const char* SystemErrorText(int error, char* text, size_t size);
+
 // The command line as UTF-8, for main to read: argv itself, except on
 // Windows, where argv holds the ANSI code page and the wide command line is
 // converted instead. The result lives as long as the process.

@@ -5,12 +5,16 @@
 #include <cerrno>       // errno, EISDIR, ENODEV
 #include <dirent.h>     // opendir, readdir, closedir, dirfd
 #include <fcntl.h>      // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
-#include <cstring>      // strcmp
+#include <cstring>      // strcmp, strerror_r
+#include <sys/resource.h> // getpriority, setpriority, PRIO_PROCESS
 #include <sys/stat.h>   // fstat, fstatat, stat, S_ISREG
 #include <system_error> // system_error
 #include <thread>       // thread
 #include <time.h>       // clock_gettime, CLOCK_MONOTONIC, nanosleep
-#include <unistd.h>     // readlink, close
+#include <unistd.h>     // readlink, close, syscall
+#ifdef __linux__
+#include <sys/syscall.h> // SYS_gettid
+#endif
 
 #include "shell/platform.h"
 
@@ -107,6 +111,34 @@ bool StartThread(const char* name, void (*work)(void* context), void* context) {
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+void LowerThreadPriority() {
+#ifdef __linux__
+    // Linux keeps a nice value for each thread: 10 leaves the frames any CPU
+    // they want and the loader the rest, where an idle class could starve it
+    // on a busy machine.
+    id_t self = id_t(syscall(SYS_gettid));
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) setpriority(PRIO_PROCESS, self, nice + 10);
+#endif
+}
+
+namespace {
+// The GNU strerror_r returns its text; the POSIX one fills the buffer.
+[[maybe_unused]] const char* TextOf(const char* given, char*) {
+    return given;
+}
+[[maybe_unused]] const char* TextOf(int failed, char* text) {
+    return failed == 0 ? text : "unknown error";
+}
+} // namespace
+
+const char* SystemErrorText(int error, char* text, size_t size) {
+    if (size == 0) return "";
+    text[0] = 0;
+    return TextOf(strerror_r(error, text, size), text);
 }
 
 char** ProgramArguments(int*, char** argv) {

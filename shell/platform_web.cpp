@@ -5,8 +5,8 @@
 // frames then, and the animation goes on where it was when the page is
 // seen again instead of leaping over the time it was away.
 #include <cerrno>       // errno, EISDIR, ENODEV
-#include <cstdio>       // fopen
-#include <cstring>      // strcmp
+#include <cstdio>       // fopen, snprintf
+#include <cstring>      // strcmp, strerror
 #include <dirent.h>     // opendir, readdir, closedir
 #include <sys/stat.h>   // fstat, stat, S_ISREG
 #include <emscripten.h> // EM_JS
@@ -110,6 +110,16 @@ bool IdentifyFolder(const char* folder, FolderIdentity* identity) {
 
 bool StartThread(const char*, void (*)(void*), void*) {
     return false; // the page has one thread: its pictures load at once
+}
+
+void LowerThreadPriority() {
+    // The page runs no thread of its own.
+}
+
+const char* SystemErrorText(int error, char* text, size_t size) {
+    // One thread: strerror's buffer is never shared.
+    snprintf(text, size, "%s", strerror(error));
+    return text;
 }
 
 char** ProgramArguments(int*, char** argv) {

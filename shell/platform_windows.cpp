@@ -7,6 +7,8 @@
 // works whatever the ANSI code page.
 #undef NOUSER           // the window's DPI and its messages are the window manager's
 #include <cerrno>       // errno, ENOENT, EACCES, EISDIR, ENODEV
+#include <cstdio>       // snprintf
+#include <cstring>      // strerror_s
 #include <fcntl.h>      // _O_RDONLY, _O_BINARY
 #include <io.h>         // _open_osfhandle, _close
 #include <system_error> // system_error
@@ -264,6 +266,16 @@ bool StartThread(const char* name, void (*work)(void* context), void* context) {
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+void LowerThreadPriority() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+const char* SystemErrorText(int error, char* text, size_t size) {
+    if (size == 0) return "";
+    if (strerror_s(text, size, error) != 0) snprintf(text, size, "error %d", error);
+    return text;
 }
 
 // The C runtime's own wide split of GetCommandLineW(), by the rules it split

@@ -128,7 +128,9 @@ TEST(Install, ScreensaverIsARelativeLinkToTheProgramWithItsSettings) {
                                  "default=\"20000\"", "arg-set=\"--fps\"", "<file id=\"pictures\"",
                                  "<boolean id=\"smoothing\" _label=\"Smooth edges\" "
                                  "arg-unset=\"--no-smoothing\"/>",
-                                 "arg=\"--pictures %\"", "<_description>", "</screensaver>"})
+                                 "arg=\"--pictures %\"", "arg=\"--picture-time %\"",
+                                 "_label=\"Time per picture\"", "<_description>",
+                                 "</screensaver>"})
             EXPECT_NE(xml.find(part), std::string::npos) << tree << ": " << part;
     }
 }

@@ -2,7 +2,8 @@
 // sheet, upright; a folder's three pictures all shown as the sheet changes
 // (its 30 seconds passed quickly under faketime, the program unchanged);
 // files that cannot be shown, each left out with one line while the rest runs;
-// and nine large photos that never hold up the frames or the end.
+// nine large photos that never hold up the frames or the end; and a library
+// larger than the sheet, every picture in turn as it changes and vanishes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,9 @@
 #include <stb_image_write.h>
 
 #include "e2e.h"
+#ifdef ONDREL_FRAME_PROBE
+#include "frame_probe.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -367,5 +371,147 @@ TEST(OwnPictures, NineLargePhotosHoldUpNeitherTheFramesNorTheEnd) {
     EXPECT_TRUE(decodingLater && decodingAtEscape)
         << "decoding the nine photos took too short a time to show anything: use larger ones";
     EXPECT_EQ(program.ErrorOutput(), "");
+#endif
+}
+
+#ifdef ONDREL_FRAME_PROBE
+namespace {
+
+// The figures the frame probe keeps for a run, read while it runs.
+ProbeFigures ReadProbe(const std::string& path) {
+    ProbeFigures figures{};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(&figures), sizeof figures);
+    return figures;
+}
+
+// The colours of the pictures the sheet drew, in turn.
+std::vector<uint32_t> ShownColours(const ProbeFigures& figures) {
+    std::vector<uint32_t> colours;
+    for (uint64_t i = 0; i < std::min<uint64_t>(figures.shownCount, ProbeFigures::ShownCapacity);
+         ++i)
+        colours.push_back(uint32_t(figures.shown[i] & 0xFFFFFF));
+    return colours;
+}
+
+uint32_t Packed(Rgb c) {
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+// A colour of its own for each picture of the library.
+Rgb Colour(int i) {
+    return Rgb{(unsigned char)(40 + i * 13), (unsigned char)(250 - i * 9),
+               (unsigned char)(i % 2 ? 30 : 200)};
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+#endif
+
+// Twelve pictures at a second each, more than the sheet's nine: each one in
+// the first pass once, none twice; two removed after the start are shown (if
+// they were decoded already) or passed over with their line; two added join
+// the next pass only; the folder renamed away leaves the sheet changing
+// among what it holds, with one line, and Escape ends the run with 0.
+TEST(OwnPictures, EveryPictureOfALibraryInTurnAsItChanges) {
+#ifndef ONDREL_FRAME_PROBE
+    GTEST_SKIP() << "the frame probe is not built with the sanitizers";
+#else
+    PictureFolder pictures;
+    std::string library = pictures.path + "/library";
+    fs::create_directory(library);
+    const int first = 12, added = 2;
+    std::vector<std::string> files;
+    for (int i = 0; i < first + added; ++i)
+        files.push_back(library + "/" + std::to_string(100 + i) + ".png");
+    auto write = [&](int i) {
+        std::vector<unsigned char> pixels;
+        for (int p = 0; p < 16 * 16; ++p)
+            pixels.insert(pixels.end(), {Colour(i).r, Colour(i).g, Colour(i).b});
+        ASSERT_TRUE(stbi_write_png(files[size_t(i)].c_str(), 16, 16, 3, pixels.data(), 16 * 3));
+    };
+    for (int i = 0; i < first; ++i)
+        write(i);
+    std::string probe = pictures.path + "/probe";
+    std::vector<std::string> wrapper = PreloadVariables(ONDREL_FRAME_PROBE);
+    wrapper.insert(wrapper.begin(), "env");
+    wrapper.push_back("ONDREL_PROBE=" + probe);
+    Program program(true, wrapper, {"--picture-time", "1", "--pictures", library});
+    ASSERT_TRUE(WaitUntil([&] { return ReadProbe(probe).shownCount > 0; }, 60))
+        << "no picture of the library drawn";
+
+    const int removed[] = {3, 8};
+    for (int i : removed)
+        fs::remove(files[size_t(i)]);
+    for (int i = first; i < first + added; ++i)
+        write(i);
+
+    auto index = [](uint32_t colour) {
+        for (int i = 0; i < first + added; ++i)
+            if (Packed(Colour(i)) == colour) return i;
+        return -1;
+    };
+    auto passedOver = [&](int i) {
+        return program.ErrorOutput().find(files[size_t(i)] + ": no such file; left out") !=
+               std::string::npos;
+    };
+    // The first pass is over once each of the first twelve was shown or passed over.
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            shown = ShownColours(ReadProbe(probe));
+            std::set<int> done;
+            for (uint32_t colour : shown)
+                if (index(colour) >= 0 && index(colour) < first) done.insert(index(colour));
+            for (int i : removed)
+                if (passedOver(i)) done.insert(i);
+            return done.size() == size_t(first);
+        },
+        120))
+        << shown.size() << " drawn; " << program.ErrorOutput();
+    int passedCount = 0;
+    for (int i : removed)
+        passedCount += passedOver(i);
+    size_t pass = size_t(first - passedCount);
+    ASSERT_GE(shown.size(), pass);
+    std::set<int> inPass;
+    for (size_t n = 0; n < pass; ++n) {
+        int i = index(shown[n]);
+        EXPECT_TRUE(i >= 0 && i < first) << "drawn " << n << ": " << std::hex << shown[n];
+        EXPECT_TRUE(inPass.insert(i).second) << "picture " << i << " twice in the first pass";
+    }
+    for (int i : removed)
+        EXPECT_NE(inPass.count(i) == 1, passedOver(i)) << "picture " << i << " shown or passed over";
+
+    // The next pass has the two added.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            shown = ShownColours(ReadProbe(probe));
+            std::set<int> later;
+            for (size_t n = pass; n < shown.size(); ++n)
+                later.insert(index(shown[n]));
+            return later.count(first) && later.count(first + 1);
+        },
+        120))
+        << "the pictures added are not shown";
+
+    // Gone: the sheet goes on among the pictures it holds, with one line.
+    std::string away = pictures.path + "/away";
+    fs::rename(library, away);
+    const std::string gone = library + ": the folder cannot be read (";
+    EXPECT_TRUE(WaitUntil([&] { return Count(program.ErrorOutput(), gone) > 0; }, 60))
+        << program.ErrorOutput();
+    uint64_t drawn = ReadProbe(probe).shownCount;
+    EXPECT_TRUE(WaitUntil([&] { return ReadProbe(probe).shownCount >= drawn + 4; }, 60))
+        << "the sheet stopped changing";
+    EXPECT_EQ(Count(program.ErrorOutput(), gone), 1u) << program.ErrorOutput();
+    EXPECT_EQ(Count(program.ErrorOutput(), "no such file"), size_t(passedCount))
+        << "a line for each picture of the vanished folder";
+    QuitsCleanly(program);
 #endif
 }

@@ -251,6 +251,11 @@ TEST(SaverOptions, WrongValuesGetOneLineAndStatusOne) {
         {"--delay fast", "--delay"},
         {"--delay 10000001", "--delay"},
         {"--delay", "--delay wants a value"},
+        {"--picture-time 0", "--picture-time"},
+        {"--picture-time -3", "--picture-time"},
+        {"--picture-time soon", "--picture-time"},
+        {"--picture-time 86401", "--picture-time"},
+        {"--picture-time", "--picture-time wants a value"},
         {"--root", "XSCREENSAVER_WINDOW"}, // with the variable set to junk below
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -410,6 +411,18 @@ int ReceiveAll() {
     return replaced;
 }
 
+// Frames with the sheet at `shown` until `done`, at most 30 s: how many
+// replaced the sheet's pictures.
+int ReceiveUntil(int shown, const std::function<bool()>& done) {
+    int replaced = 0;
+    for (int wait = 0; wait < 6000 && !done(); ++wait) {
+        replaced += ReceivePictures(shown);
+        usleep(5000);
+    }
+    EXPECT_TRUE(done());
+    return replaced;
+}
+
 // An 8 x 8 PNG of one red level.
 void Plain(const std::string& path, unsigned char red) {
     unsigned char pixels[8 * 8 * 3] = {};
@@ -436,8 +449,9 @@ Shown ShownAt(int entry) {
 
 // The user's pictures: the built-in two until the first is ready, then at
 // most 9 after the font, each a 1024 x 1024 texture (within the context's
-// largest), all of the folder's different ones; a replacement deletes them
-// and keeps the font.
+// largest) with its mipmaps, all of the folder's different ones; an entry
+// the sheet has left takes a picture not shown yet, the entry it reaches
+// next first; a replacement deletes them and keeps the font.
 TEST_F(TexturesTest, OwnPicturesFillTheTableAfterTheFontAndAreReplacedWholly) {
     dir.Write("font.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/font.bmp"));
     dir.Write("tiskcolor128.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/tiskcolor128.bmp"));
@@ -456,11 +470,11 @@ TEST_F(TexturesTest, OwnPicturesFillTheTableAfterTheFontAndAreReplacedWholly) {
     StartPictures();
     SetPictureSources(nullptr, 0, 0, nullptr);
     ASSERT_EQ(Textures.count, 3) << "the built-in pictures until the first own one is ready";
-    GLuint builtIn = Textures.names[2];
+    GLuint builtIn = Textures.names[2], font = Textures.names[0];
     EXPECT_TRUE(glIsTexture(builtIn));
-    EXPECT_EQ(ReceiveAll(), 1) << "the sheet's pictures replaced once, by the first";
+    EXPECT_EQ(ReceiveUntil(-1, [] { return Textures.count == 10; }), 1)
+        << "the sheet's pictures replaced once, by the first";
     EXPECT_FALSE(glIsTexture(builtIn)) << "the built-in pictures are deleted";
-    ASSERT_EQ(Textures.count, 10);
     GLint side = PictureSide(Integer(GL_MAX_TEXTURE_SIZE));
     EXPECT_EQ(side, 1024);
     std::vector<int> reds;
@@ -469,17 +483,83 @@ TEST_F(TexturesTest, OwnPicturesFillTheTableAfterTheFontAndAreReplacedWholly) {
         EXPECT_EQ(shown.side, side);
         reds.push_back(shown.red);
     }
-    std::sort(reds.begin(), reds.end());
-    EXPECT_EQ(std::unique(reds.begin(), reds.end()), reds.end()) << "a picture shown twice";
     EXPECT_EQ(Integer(GL_UNPACK_ALIGNMENT), 1);
     EXPECT_EQ(EnvMode(), GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, Textures.names[1]);
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), GLint(Textures.names[1]));
+    GLint filter = 0, smallest = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR_MIPMAP_LINEAR);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, PictureLevelCount(side) - 1, GL_TEXTURE_WIDTH,
+                             &smallest);
+    EXPECT_EQ(smallest, 1) << "every level down to 1 x 1";
+    unsigned char texel[4] = {};
+    glGetTexImage(GL_TEXTURE_2D, PictureLevelCount(side) - 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    EXPECT_EQ(texel[0], reds[0]) << "the smallest level is the plain picture's mean";
+    glBindTexture(GL_TEXTURE_2D, font);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    EXPECT_EQ(filter, GL_LINEAR) << "the font keeps its filter";
 
-    GLuint font = Textures.names[0], replaced = Textures.names[1];
+    // Nothing is left while the sheet stays: the table stays as it is.
+    std::vector<GLuint> names(Textures.names + 1, Textures.names + 10);
+    for (int frame = 0; frame < 40; ++frame) {
+        ReceivePictures(3);
+        usleep(5000);
+    }
+    EXPECT_EQ(std::vector<GLuint>(Textures.names + 1, Textures.names + 10), names);
+    // The sheet leaves 3 for 4, then 4 for 5: each takes one of the two not shown yet.
+    ReceiveUntil(4, [&] { return Textures.names[3] != names[2]; });
+    reds.push_back(ShownAt(3).red);
+    ReceiveUntil(5, [&] { return Textures.names[4] != names[3]; });
+    reds.push_back(ShownAt(4).red);
+    EXPECT_EQ(Textures.names[1], names[0]) << "an entry not left is kept";
+    std::sort(reds.begin(), reds.end());
+    EXPECT_EQ(std::unique(reds.begin(), reds.end()), reds.end()) << "a picture shown twice";
+    EXPECT_EQ(reds.size(), 11u);
+
+    GLuint replaced = Textures.names[1];
     ReplaceSheetPictures(other.c_str());
     ASSERT_EQ(Textures.count, 2);
     EXPECT_EQ(Textures.names[0], font);
     EXPECT_TRUE(glIsTexture(font));
     EXPECT_FALSE(glIsTexture(replaced)) << "the replaced pictures are deleted";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The page's end, with no thread: a picture image handed over is taken
+// between frames as the frames want one, the first in place of the
+// built-in pictures, and the next ones after it.
+TEST_F(TexturesTest, PicturesHandedOverFillTheTableAsTheFramesWantThem) {
+    dir.Write("font.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/font.bmp"));
+    dir.Write("tiskcolor128.bmp", ReadFileBytes(std::string(ONDREL_ASSETS) + "/tiskcolor128.bmp"));
+    WorkingDirectory inside(dir.path());
+    ASSERT_TRUE(inside.entered());
+    LoadTextures();
+    GLuint builtIn = Textures.names[2];
+    int side = PictureSide(Integer(GL_MAX_TEXTURE_SIZE));
+    auto hand = [side](unsigned char red) {
+        auto* image = static_cast<unsigned char*>(malloc(PictureImageBytes(side)));
+        for (size_t i = 0; i < size_t(side) * size_t(side) * 4; i += 4)
+            image[i] = red, image[i + 1] = 0, image[i + 2] = 0, image[i + 3] = 250;
+        MakePictureLevels(image, side);
+        HandOverPicture(image);
+    };
+    ASSERT_TRUE(PictureWanted());
+    hand(30);
+    EXPECT_FALSE(PictureWanted()) << "one waits already";
+    EXPECT_EQ(ReceiveUntil(-1, [] { return PictureWanted(); }), 1);
+    ASSERT_EQ(Textures.count, 2);
+    EXPECT_FALSE(glIsTexture(builtIn));
+    EXPECT_EQ(ShownAt(1).red, 30);
+    hand(60);
+    ReceiveUntil(-1, [] { return Textures.count == 3; });
+    EXPECT_EQ(ShownAt(2).red, 60);
+    RestartHandedPictures();
+    hand(90);
+    EXPECT_EQ(ReceiveUntil(-1, [] { return Textures.count == 2 && PictureWanted(); }), 1)
+        << "a new set replaces the last";
+    EXPECT_EQ(ShownAt(1).red, 90);
+    StopPictures();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

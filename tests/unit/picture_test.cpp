@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -1034,4 +1035,93 @@ TEST(PicturePicker, EveryPictureOfALargeLibraryHasTheSameChance) {
     const double critical = 27.88; // 9 degrees of freedom, 0.1 %
     EXPECT_LT(chiSquared(kept, double(runs) * PictureCandidateCapacity / parts), critical);
     EXPECT_LT(chiSquared(first, double(runs) / parts), critical);
+}
+
+// A pass through a library: every item once, whatever its size, each order
+// as likely as any other (all 24 orders of 4 items over 24,000 passes, a
+// chi-squared test at the 0.1 % level), drawn while items are still added.
+TEST(PassOrder, EveryItemOnceInAUniformRandomOrder) {
+    PassOrder pass;
+    for (int size : {0, 1, 2, 9, 10, 1000, 100000}) {
+        PassRestart(&pass, uint64_t(size) + 5);
+        for (int i = 0; i < size; ++i)
+            ASSERT_TRUE(PassAdd(&pass, uint32_t(i)));
+        std::vector<bool> seen(size_t(size), false);
+        for (int i = 0; i < size; ++i) {
+            int64_t item = PassNext(&pass);
+            ASSERT_GE(item, 0);
+            ASSERT_LT(item, size);
+            ASSERT_FALSE(seen[size_t(item)]) << "item " << item << " twice in a pass of " << size;
+            seen[size_t(item)] = true;
+        }
+        EXPECT_EQ(PassNext(&pass), -1) << "a pass of " << size << " ends after it";
+    }
+
+    std::map<std::vector<int64_t>, int> orders;
+    const int runs = 24000;
+    for (int run = 0; run < runs; ++run) {
+        PassRestart(&pass, 0xC0FFEE00u + uint64_t(run));
+        for (uint32_t i = 0; i < 4; ++i)
+            PassAdd(&pass, i);
+        std::vector<int64_t> order;
+        for (int i = 0; i < 4; ++i)
+            order.push_back(PassNext(&pass));
+        ++orders[order];
+    }
+    ASSERT_EQ(orders.size(), 24u);
+    double chi = 0, expected = runs / 24.0;
+    for (const auto& entry : orders)
+        chi += (entry.second - expected) * (entry.second - expected) / expected;
+    EXPECT_LT(chi, 49.73) << "23 degrees of freedom, 0.1 %";
+
+    // Drawn while the walk goes on: only what was found, none twice, all in the end.
+    PassRestart(&pass, 77);
+    std::vector<int64_t> drawn;
+    for (uint32_t i = 0; i < 50; ++i) {
+        PassAdd(&pass, i);
+        if (i % 3 == 0) {
+            int64_t item = PassNext(&pass);
+            ASSERT_LE(item, int64_t(i)) << "an item not found yet";
+            drawn.push_back(item);
+        }
+    }
+    for (int64_t item; (item = PassNext(&pass)) >= 0;)
+        drawn.push_back(item);
+    std::sort(drawn.begin(), drawn.end());
+    ASSERT_EQ(drawn.size(), 50u);
+    for (int64_t i = 0; i < 50; ++i)
+        EXPECT_EQ(drawn[size_t(i)], i);
+    PassFree(&pass);
+    EXPECT_EQ(pass.order, nullptr);
+}
+
+// The entry an arriving picture fills: of those the sheet has left, the one
+// it reaches first going on from the one it shows, never that one.
+TEST(EntryToFill, TheLeftEntryTheSheetReachesSoonest) {
+    struct Case {
+        int shown, count;
+        uint32_t left;
+        int entry;
+    };
+    auto bits = [](std::initializer_list<int> entries) {
+        uint32_t left = 0;
+        for (int e : entries)
+            left |= uint32_t(1) << e;
+        return left;
+    };
+    const Case cases[] = {
+        {5, 10, 0, -1},                   // none left
+        {5, 10, bits({4}), 4},            // the one just left
+        {5, 10, bits({2, 4}), 2},         // 6..9, 1, 2 comes before 4
+        {5, 10, bits({4, 6}), 6},         // the next one first
+        {9, 10, bits({8, 1}), 1},         // round past the end to 1
+        {5, 10, bits({5}), -1},           // the one shown is never filled
+        {-1, 10, bits({9, 3}), 3},        // before the first change: from 1
+        {2, 4, bits({1, 3}), 3},          // a smaller table
+        {1, 2, bits({1}), -1},            // one picture: it is always shown
+        {3, 10, bits({0, 10, 11}), -1},   // the font and beyond the table are no entries
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EntryToFill(c.shown, c.count, c.left), c.entry)
+            << "shown " << c.shown << " of " << c.count << ", left " << c.left;
 }

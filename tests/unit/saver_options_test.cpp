@@ -2,6 +2,8 @@
 // GLUT is left with, and the line for each wrong value; and the two controls
 // that change inside a host (Escape and F) and with --fps (the readout's default).
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -159,6 +161,72 @@ TEST(ReadSaverOptions, AWrongValueIsOneLineSayingWhatItWants) {
                  std::string(c.line).rfind("--delay", 0) == 0 ? delay : id);
         EXPECT_EQ(std::string(read.wrong), "ondrel: " + std::string(expected) + "\n");
     }
+}
+
+// --picture-time: whole seconds from 1 to 86400, 30 without it; anything
+// else ends the run with one line naming the option, as --delay's.
+TEST(ReadSaverOptions, PictureTimeIsSecondsFromOneToADay) {
+    EXPECT_EQ(ReadOptions({}, nullptr).options.pictureSeconds, 30.0);
+    const std::pair<const char*, double> good[] = {{"1", 1}, {"7", 7}, {"86400", 86400}};
+    for (const auto& c : good) {
+        Read read = ReadOptions({"--picture-time", c.first, "-sync"}, nullptr);
+        EXPECT_EQ(read.wrong, nullptr) << c.first;
+        EXPECT_EQ(read.options.pictureSeconds, c.second) << c.first;
+        EXPECT_EQ(read.left, (std::vector<std::string>{"-sync"}));
+    }
+    const char* bad[] = {"0", "-1", "-30", "abc", "1.5", "", "86401", "0x10", " 5",
+                         "99999999999999999999"};
+    for (const char* value : bad) {
+        Read read = ReadOptions({"--picture-time", value}, nullptr);
+        ASSERT_NE(read.wrong, nullptr) << value;
+        EXPECT_EQ(std::string(read.wrong),
+                  "ondrel: --picture-time wants seconds, a whole number from 1 to 86400, not \"" +
+                      std::string(value) + "\"\n");
+    }
+    Read missing = ReadOptions({"--picture-time"}, nullptr);
+    ASSERT_NE(missing.wrong, nullptr);
+    EXPECT_STREQ(missing.wrong, "ondrel: --picture-time wants a value\n");
+}
+
+// xscreensaver's settings dialog runs the hack with each slider's value in
+// its arg: every value from low to high (the ends and the default tried) is
+// one the option takes; "Time per picture" starts at the run's default.
+TEST(ReadSaverOptions, EverySliderOfTheSettingsXmlGivesAValueTheOptionTakes) {
+    std::ifstream file(std::string(ONDREL_PACKAGING) + "/ondrel.xml");
+    std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(xml.empty());
+    auto attribute = [](const std::string& element, const std::string& name) {
+        size_t at = element.find(" " + name + "=\"");
+        if (at == std::string::npos) return std::string();
+        at += name.size() + 3;
+        return element.substr(at, element.find('"', at) - at);
+    };
+    int sliders = 0;
+    bool pictureTime = false;
+    for (size_t at = xml.find("<number "); at != std::string::npos;
+         at = xml.find("<number ", at + 1)) {
+        std::string element = xml.substr(at, xml.find("/>", at) - at);
+        std::string arg = attribute(element, "arg");
+        SCOPED_TRACE(arg);
+        ASSERT_EQ(arg.substr(arg.size() - 2), " %");
+        std::string option = arg.substr(0, arg.size() - 2);
+        ++sliders;
+        for (const char* end : {"low", "high", "default"}) {
+            std::string value = attribute(element, end);
+            Read read = ReadOptions({option.c_str(), value.c_str()});
+            EXPECT_EQ(read.wrong, nullptr) << end << " " << value;
+            EXPECT_TRUE(read.left.empty());
+        }
+        if (option == "--picture-time") {
+            pictureTime = true;
+            EXPECT_EQ(attribute(element, "_label"), "Time per picture");
+            EXPECT_EQ(attribute(element, "default"), "30");
+            EXPECT_EQ(ReadOptions({"--picture-time", "30"}).options.pictureSeconds,
+                      DefaultPictureSeconds);
+        }
+    }
+    EXPECT_EQ(sliders, 2);
+    EXPECT_TRUE(pictureTime) << "no slider for --picture-time";
 }
 
 TEST(InsideAHost, EscapeAndFullScreenDoNothingEveryOtherKeyWorks) {

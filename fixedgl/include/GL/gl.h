@@ -240,6 +240,9 @@ void FixedGlTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei
                        GLsizei height, GLint border, GLenum format, GLenum type,
                        const GLvoid* pixels);
 void FixedGlTexParameteri(GLenum target, GLenum pname, GLint param);
+void FixedGlTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
+                          GLsizei width, GLsizei height, GLenum format, GLenum type,
+                          const GLvoid* pixels);
 void FixedGlTranslatef(GLfloat x, GLfloat y, GLfloat z);
 void FixedGlVertex2f(GLfloat x, GLfloat y);
 void FixedGlVertex3d(GLdouble x, GLdouble y, GLdouble z);
@@ -306,6 +309,7 @@ GLboolean FixedGlRestoreContext(void);
 #define glTexEnvf FixedGlTexEnvf
 #define glTexImage2D FixedGlTexImage2D
 #define glTexParameteri FixedGlTexParameteri
+#define glTexSubImage2D FixedGlTexSubImage2D
 #define glTranslatef FixedGlTranslatef
 #define glVertex2f FixedGlVertex2f
 #define glVertex3d FixedGlVertex3d
