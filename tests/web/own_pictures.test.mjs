@@ -179,10 +179,12 @@ async function watchSequence(startMs, count, colours, near, shown, pictureMs = 3
   const rgba = new Uint8Array(Block * Block * 4);
   const names = Object.keys(colours);
   const seen = [];
+  // The page decodes the next picture, then frames at this time upload it.
   const refilled = async () => {
     const end = performance.now() + 10000;
     while (Module._ondrel_web_picture_wanted() && performance.now() < end)
       await new Promise((done) => setTimeout(done, 20));
+    for (let i = 0; i < 32; i++) Module._ondrel_test_frame();
   };
   let ms = startMs;
   for (; seen.length < count && ms < startMs + 3 * count * (pictureMs + 5000); ms += FrameMs) {
@@ -218,10 +220,18 @@ async function waitInPage(page, fn, arg, timeout = 10000) {
   }
 }
 
-// Drops the named fixtures and waits until the page has handed them over.
+// Runs in the page: frames at the clock as it stands, enough for a picture
+// handed over to be uploaded whole (a band of rows a frame) and take its place.
+function settleUploads() {
+  for (let i = 0; i < 32; i++) Module._ondrel_test_frame();
+}
+
+// Drops the named fixtures and waits until the page has handed them over
+// and the first is on the sheet.
 async function drop(page, fixtures, names) {
   const before = await page.evaluate(dropFiles, names.map((name) => ({ name, ...fixtures[name] })));
   await waitInPage(page, (n) => window.picturesShown > n, before);
+  await page.evaluate(settleUploads);
 }
 
 // Of each colour: how many pixels of the frame are near it, where their
@@ -544,6 +554,7 @@ for (const engine of Chosen) {
         const input = await page.$('#pictures-input');
         await input.uploadFile(bluePath);
         await waitInPage(page, (n) => window.picturesShown > n, before);
+        await page.evaluate(settleUploads);
         await setClock(page, (clock += 100));
         patches = colourPatches(await pageFrame(page));
         assert.ok(patches.blue.n > Shown, `${patches.blue.n} blue pixels after the pick`);
@@ -562,6 +573,7 @@ for (const engine of Chosen) {
         const before = await page.evaluate(() => window.picturesShown);
         await (await page.$('#pictures-folder')).uploadFile(photos);
         await waitInPage(page, (n) => window.picturesShown > n, before);
+        await page.evaluate(settleUploads);
         const solid = { red: Colours.red, green: Colours.green, blue: Colours.blue };
         const sequence = await page.evaluate(watchSequence, clock, 4, solid, Near, Shown);
         clock = sequence.ms;
@@ -573,13 +585,14 @@ for (const engine of Chosen) {
         const solid = { red: Colours.red, green: Colours.green };
         // Seconds from the first frame of a picture to the change.
         const changeOf = async (seconds) => {
-          await drop(page, fixtures, ['red.png', 'green.jpg']);
           // Frames at one time until the table holds both and more.
           await setClock(page, (clock += 100));
+          await drop(page, fixtures, ['red.png', 'green.jpg']);
           for (let i = 0; i < 3; i++) {
-            await page.evaluate(() => Module._ondrel_test_frame());
+            await page.evaluate(settleUploads);
             await waitInPage(page, () => !Module._ondrel_web_picture_wanted());
           }
+          await page.evaluate(settleUploads);
           const ms = await page.evaluate(changeAfter, clock, seconds, solid, Near, Shown);
           clock += Math.max(ms, 0) + 100;
           return ms / 1000;
