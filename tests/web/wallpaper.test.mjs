@@ -1,0 +1,329 @@
+// The page as a desktop's wallpaper, as its hosts open it: from the disk
+// (file://), the hosts' calls made as their documentation gives them. The
+// packages' files parse and name what exists, with each host's settings of
+// the program's own ranges and defaults; in Chromium (both hosts run
+// Chromium) each setting reaches the program, at load and live, smoothing by
+// loading the page again; the pause draws nothing and asks for no frame; the
+// frame-rate limit holds; a folder's pictures reach the page's picture list
+// and a removed one leaves it; and the page shows nothing of its own. In
+// Firefox and WebKit too, the page runs from the disk.
+//   ONDREL_ENGINES  the engines to load it in (default: chromium,firefox,webkit)
+import { after, afterEach, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { closePages, keepProblems, launchBrowser, launchEngine, openPage, problemsOf, waitForProgram } from './browser.mjs';
+import { framesDrawn, sleep } from './page.mjs';
+
+const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const Built = resolve(process.env.ONDREL_SITE || join(Root, 'build-web/site'), '..');
+const EngineFolder = join(Built, 'wallpaper-engine');
+const LivelyZip = join(Built, 'ondrel-lively.zip');
+const PageUrl = pathToFileURL(join(EngineFolder, 'index.html')).href;
+const Chosen = (process.env.ONDREL_ENGINES || 'chromium,firefox,webkit').split(',').filter(Boolean);
+const Size = { width: 640, height: 480 };
+
+// The program's own settings: the time per picture in seconds within its
+// bounds, the flags, and the speed and size factors as presses of their
+// keys from 1.00 (no bound of the program's: the hosts offer 30 either way,
+// a factor of 23.6 or 0.042). `read` is ondrel_host_setting's number.
+const Program = {
+  picturetime: { kind: 'slider', value: 30, min: 1, max: 86400, read: 0 },
+  stars: { kind: 'flag', value: true, read: 1 },
+  smoothing: { kind: 'flag', value: true },
+  framerate: { kind: 'flag', value: false, read: 2 },
+  mainspeed: { kind: 'slider', value: 0, min: -30, max: 30, read: 3 },
+  rotatespeed: { kind: 'slider', value: 0, min: -30, max: 30, read: 4 },
+  objectsize: { kind: 'slider', value: 0, min: -30, max: 30, read: 5 },
+};
+// The program's value after that many presses of a factor's key, each
+// product narrowed to a float as the key leaves it.
+function factorAfter(presses) {
+  let factor = 1;
+  for (let i = 0; i < Math.abs(presses); i++) factor = Math.fround(factor * (presses > 0 ? 1.111111 : 0.9));
+  return factor;
+}
+// What the program holds for a host's value of a setting.
+function programValue(name, value) {
+  if (Program[name].kind === 'flag') return value ? 1 : 0;
+  if (name === 'picturetime') return Math.min(Math.max(value, 1), 86400);
+  return factorAfter(value);
+}
+// Values away from each default, as a user would choose them.
+const Picked = { picturetime: 120, stars: false, framerate: true, mainspeed: 3, rotatespeed: -2, objectsize: 5 };
+
+async function programSettings(page) {
+  return page.evaluate((reads) => Object.fromEntries(
+    Object.entries(reads).map(([name, read]) => [name, Module._ondrel_host_setting(read)])),
+  Object.fromEntries(Object.entries(Program).filter(([, s]) => 'read' in s).map(([n, s]) => [n, s.read])));
+}
+const antialiased = (page) => page.evaluate(() => canvas.getContext('webgl').getContextAttributes().antialias);
+
+async function running(page, frames = 3) {
+  await waitForProgram(page);
+  await page.waitForFunction(`Module._ondrel_frames_drawn() >= ${frames}`, { timeout: 30000, polling: 50 });
+}
+
+describe('the packages', () => {
+  let lively;
+  before(() => {
+    lively = mkdtempSync(join(tmpdir(), 'ondrel-lively-'));
+    execFileSync('cmake', ['-E', 'tar', 'xf', LivelyZip], { cwd: lively });
+  });
+  after(() => rmSync(lively, { recursive: true, force: true }));
+  const json = (folder, name) => JSON.parse(readFileSync(join(folder, name), 'utf8'));
+  const isFile = (folder, name) => typeof name === 'string' && existsSync(join(folder, name)) &&
+    statSync(join(folder, name)).isFile();
+
+  test("Lively's zip: LivelyInfo.json and LivelyProperties.json, the program's settings", () => {
+    const info = json(lively, 'LivelyInfo.json');
+    assert.equal(info.Type, 1, 'a web page');
+    assert.equal(info.IsAbsolutePath, false);
+    assert.ok(isFile(lively, info.FileName) && info.FileName === 'index.html');
+    assert.ok(isFile(lively, info.Preview) && isFile(lively, info.Thumbnail), 'the preview picture');
+    for (const field of ['Title', 'Desc', 'Author', 'License']) assert.ok(info[field], field);
+    assert.equal(info.License, 'MIT');
+    assert.match(info.Arguments, /--pause-event true/, 'the pause is told to the page');
+    assert.equal(readFileSync(join(lively, 'index.html'), 'utf8'),
+                 readFileSync(join(EngineFolder, 'index.html'), 'utf8'), "the same page as Wallpaper Engine's");
+
+    const properties = json(lively, 'LivelyProperties.json');
+    assert.deepEqual(Object.keys(properties).sort(), Object.keys(Program).sort());
+    for (const [name, own] of Object.entries(Program)) {
+      const property = properties[name];
+      assert.ok(property.text, name);
+      if (own.kind === 'flag') {
+        assert.deepEqual([property.type, property.value], ['checkbox', own.value], name);
+      } else {
+        assert.deepEqual([property.type, property.value, property.min, property.max, property.step],
+                         ['slider', own.value, own.min, own.max, 1], name);
+      }
+    }
+  });
+
+  test("Wallpaper Engine's folder: project.json, the program's settings and a folder of pictures", () => {
+    const project = json(EngineFolder, 'project.json');
+    assert.equal(project.type, 'web');
+    assert.ok(isFile(EngineFolder, project.file) && project.file === 'index.html');
+    assert.ok(isFile(EngineFolder, project.preview), 'the preview picture');
+    assert.ok(project.title && project.description);
+    const properties = project.general.properties;
+    assert.deepEqual(Object.keys(properties).sort(), [...Object.keys(Program), 'pictures'].sort());
+    for (const [name, own] of Object.entries(Program)) {
+      const property = properties[name];
+      assert.ok(property.text, name);
+      if (own.kind === 'flag') {
+        assert.deepEqual([property.type, property.value], ['bool', own.value], name);
+      } else {
+        assert.deepEqual([property.type, property.value, property.min, property.max, property.fraction],
+                         ['slider', own.value, own.min, own.max, false], name);
+      }
+    }
+    assert.deepEqual([properties.pictures.type, properties.pictures.mode], ['directory', 'fetchall']);
+  });
+
+  test('the page loads nothing but itself: the program and its pictures are inside', () => {
+    const page = readFileSync(join(EngineFolder, 'index.html'), 'utf8');
+    assert.doesNotMatch(page, /<script[^>]* src=|index\.(js|wasm|data)\b|rel="manifest"/);
+  });
+});
+
+describe('Chromium, as both hosts run the page', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  afterEach(() => closePages(browser));
+  after(async () => {
+    await browser?.close();
+  });
+
+  // The page as a host opens it; `atLoad` runs in it before its own scripts.
+  async function openWallpaper(atLoad = null, argument = null) {
+    const page = await browser.newPage();
+    keepProblems(page);
+    await page.setViewport({ deviceScaleFactor: 1, ...Size });
+    if (atLoad) await page.evaluateOnNewDocument(atLoad, argument);
+    await page.goto(PageUrl, { waitUntil: 'load' });
+    return page;
+  }
+
+  test('runs from the disk as a wallpaper: no controls, lines, start-up message or hidden pointer', async () => {
+    // Even where the system asks for reduced motion, which on a page starts it paused.
+    const page = await browser.newPage();
+    keepProblems(page);
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    await page.setViewport({ deviceScaleFactor: 1, ...Size });
+    await page.goto(PageUrl, { waitUntil: 'load' });
+    await running(page, 10);
+    await page.mouse.move(300, 200);
+    await page.mouse.move(320, 240);
+    const look = await page.evaluate(() => ({
+      canvas: [canvas.width, canvas.height],
+      controls: getComputedStyle(document.getElementById('controls')).display,
+      lines: getComputedStyle(document.getElementById('lines')).display,
+      notice: document.getElementById('stopped').hidden,
+      cursor: getComputedStyle(canvas).cursor,
+    }));
+    assert.deepEqual(look, { canvas: [640, 480], controls: 'none', lines: 'none', notice: true, cursor: 'auto' });
+    // The motion runs: a frame drawn later differs from one before.
+    const before = await page.screenshot({ encoding: 'base64' });
+    await sleep(500);
+    assert.notEqual(await page.screenshot({ encoding: 'base64' }), before, 'the motion stands still');
+    assert.deepEqual(page.problems, []);
+  });
+
+  test("Lively: each setting reaches the program live, smoothing by loading the page again", async () => {
+    const page = await openWallpaper();
+    await running(page);
+    const defaults = Object.fromEntries(Object.keys(Picked).map((name) => [name, programValue(name, Program[name].value)]));
+    assert.deepEqual(await programSettings(page), defaults, "the program's own defaults before any call");
+    assert.equal(await antialiased(page), true);
+    for (const [name, value] of Object.entries(Picked))
+      await page.evaluate((n, v) => window.livelyPropertyListener(n, v), name, value);
+    const chosen = Object.fromEntries(Object.entries(Picked).map(([n, v]) => [n, programValue(n, v)]));
+    assert.deepEqual(await programSettings(page), chosen);
+    // The hosts' ends of each range are the program's.
+    for (const [name, own] of Object.entries(Program).filter(([, s]) => s.kind === 'slider')) {
+      for (const end of [own.min, own.max]) {
+        await page.evaluate((n, v) => window.livelyPropertyListener(n, v), name, end);
+        assert.equal((await programSettings(page))[name], programValue(name, end), `${name} at ${end}`);
+      }
+      await page.evaluate((n, v) => window.livelyPropertyListener(n, v), name, Picked[name]);
+    }
+    await page.evaluate(() => window.livelyPropertyListener('picturetime', 86401));
+    assert.equal((await programSettings(page)).picturetime, 86400, 'past the end, the bound');
+    await page.evaluate(() => window.livelyPropertyListener('picturetime', 120));
+
+    await Promise.all([page.waitForNavigation(), page.evaluate(() => window.livelyPropertyListener('smoothing', false))]);
+    await running(page);
+    assert.equal(await antialiased(page), false, 'smoothing off');
+    assert.deepEqual(await programSettings(page), chosen, 'the settings kept over the reload');
+    await Promise.all([page.waitForNavigation(), page.evaluate(() => window.livelyPropertyListener('smoothing', true))]);
+    await running(page);
+    assert.equal(await antialiased(page), true, 'smoothing on again');
+    assert.deepEqual(page.problems, []);
+  });
+
+  // No frame drawn and no animation frame asked for while paused; at once again after.
+  async function checkPause(page, pause, resume) {
+    await running(page);
+    // The count starts with the pause, between two of the page's frames.
+    await page.evaluate(`(() => {
+      const ask = window.requestAnimationFrame;
+      window.framesAsked = 0;
+      window.requestAnimationFrame = (callback) => { window.framesAsked++; return ask(callback); };
+      (${pause})();
+    })()`);
+    const drawn = await framesDrawn(page);
+    await sleep(1000);
+    assert.deepEqual(await page.evaluate(() => [Module._ondrel_frames_drawn(), window.framesAsked]), [drawn, 0],
+                     'frames drawn or asked for while paused');
+    await page.evaluate(resume);
+    await page.waitForFunction((n) => Module._ondrel_frames_drawn() > n + 2, { timeout: 5000, polling: 20 }, drawn);
+  }
+
+  test("Lively's playback message pauses the drawing and lets it go on", async () => {
+    const page = await openWallpaper();
+    await checkPause(page, () => window.livelyWallpaperPlaybackChanged('{"IsPaused":true}'),
+                     () => window.livelyWallpaperPlaybackChanged('{"IsPaused":false}'));
+    assert.deepEqual(page.problems, []);
+  });
+
+  test('Wallpaper Engine: the settings at load, the pause, the frame-rate limit', async () => {
+    // As the host does when it loads the wallpaper: every property, smoothing off among them.
+    const page = await openWallpaper((chosen) => {
+      document.addEventListener('DOMContentLoaded', () => {
+        const properties = { smoothing: { value: false } };
+        for (const [name, value] of Object.entries(chosen)) properties[name] = { value };
+        window.wallpaperPropertyListener.applyUserProperties(properties);
+        window.wallpaperPropertyListener.applyGeneralProperties({ fps: 10 });
+      });
+    }, Picked);
+    await running(page);
+    assert.equal(await antialiased(page), false, 'smoothing off');
+    assert.deepEqual(await programSettings(page),
+                     Object.fromEntries(Object.entries(Picked).map(([n, v]) => [n, programValue(n, v)])));
+    await page.evaluate(() => window.wallpaperPropertyListener.applyUserProperties({ stars: { value: true } }));
+    assert.equal((await programSettings(page)).stars, 1, 'a change alone');
+
+    // 10 frames a second: over 2 s, at most 21, and most of them (SwiftShader draws some 20 here).
+    let drawn = await framesDrawn(page);
+    await sleep(2000);
+    drawn = (await framesDrawn(page)) - drawn;
+    assert.ok(drawn <= 21 && drawn >= 8, `${drawn} frames in 2 s at a limit of 10 a second`);
+
+    await checkPause(page, () => window.wallpaperPropertyListener.setPaused(true),
+                     () => window.wallpaperPropertyListener.setPaused(false));
+    assert.deepEqual(page.problems, []);
+  });
+
+  test("Wallpaper Engine's folder: pictures added reach the page's list as files, a removed one leaves it", async () => {
+    // The page's picture list, as it offers it: its calls kept for the test.
+    const page = await openWallpaper(() => {
+      window.pictureCalls = [];
+      window.ondrelPictures = {
+        add: (items) => window.pictureCalls.push(['add', items]),
+        remove: (names) => window.pictureCalls.push(['remove', names]),
+        clear: () => window.pictureCalls.push(['clear']),
+        setPictureTime: (seconds) => window.pictureCalls.push(['time', seconds]),
+      };
+    });
+    await running(page);
+    const folder = mkdtempSync(join(tmpdir(), 'ondrel pictures #1 '));
+    try {
+      const paths = ['a.jpg', 'b c.png', 'd#e?.webp'].map((name) => join(folder, name));
+      const take = () => page.evaluate(() => window.pictureCalls.splice(0));
+      await take();
+      await page.evaluate((files) => window.wallpaperPropertyListener.userDirectoryFilesAddedOrChanged('pictures', files), paths);
+      const [[kind, items], ...rest] = await take();
+      assert.deepEqual([kind, rest], ['add', []]);
+      assert.deepEqual(items.map((item) => item.name), paths);
+      // Each URL names its file: file:/// and the path, as the host's documentation builds it.
+      for (const item of items) {
+        assert.match(item.url, /^file:\/\/\//);
+        assert.equal(fileURLToPath(item.url), item.name);
+      }
+      await page.evaluate((files) => window.wallpaperPropertyListener.userDirectoryFilesRemoved('pictures', files), [paths[1]]);
+      assert.deepEqual(await take(), [['remove', [paths[1]]]]);
+      // A changed picture is read again; another property's folder is not the pictures'.
+      await page.evaluate((files) => window.wallpaperPropertyListener.userDirectoryFilesAddedOrChanged('pictures', files), [paths[0]]);
+      const changed = await take();
+      assert.deepEqual(changed.map(([k, v]) => [k, k === 'add' ? v.map((i) => i.name) : v]),
+                       [['remove', [paths[0]]], ['add', [paths[0]]]]);
+      await page.evaluate(() => window.wallpaperPropertyListener.userDirectoryFilesAddedOrChanged('other', ['/x.png']));
+      assert.deepEqual(await take(), []);
+      // The time per picture goes to the list too.
+      await page.evaluate(() => window.wallpaperPropertyListener.applyUserProperties({ picturetime: { value: 45 } }));
+      assert.deepEqual(await take(), [['time', 45]]);
+      assert.equal((await programSettings(page)).picturetime, 45);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    assert.deepEqual(page.problems, []);
+  });
+});
+
+for (const engine of Chosen.filter((name) => name !== 'chromium')) {
+  describe(engine, () => {
+    let browser;
+    before(async () => {
+      browser = await launchEngine(engine);
+    });
+    afterEach(() => closePages(browser));
+    after(async () => {
+      await browser?.close();
+    });
+
+    test('runs from the disk', async () => {
+      const page = await openPage(browser, PageUrl, Size);
+      await running(page, 10);
+      assert.deepEqual(await page.evaluate(() => getComputedStyle(document.getElementById('controls')).display), 'none');
+      assert.deepEqual(await problemsOf(page), []);
+    });
+  });
+}
