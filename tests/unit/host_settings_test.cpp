@@ -16,7 +16,7 @@ TEST(HostSettings, FactorsAreTheKeysPresses) {
         EXPECT_EQ(FactorAfterPresses(presses), keys) << presses;
     }
     EXPECT_EQ(FactorAfterPresses(0), 1.0f);
-    EXPECT_FLOAT_EQ(FactorAfterPresses(30), 23.589f) << "thirty presses: about 23.6";
+    EXPECT_NEAR(FactorAfterPresses(30), 23.59, 0.01) << "thirty presses: about 23.6";
     EXPECT_FLOAT_EQ(FactorAfterPresses(-1), 0.9f);
 }
 

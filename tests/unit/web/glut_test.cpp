@@ -180,7 +180,9 @@ TEST(WebGlut, FrameRateLimit) {
         for (int i = 0; i < int(10 * c.refreshHz); i++)
             drawn += FrameDue(c.limit, 5000 + i * period + (i % 3 - 1) * 0.8, due) ? 1 : 0;
         SCOPED_TRACE(testing::Message() << c.limit << " a second at " << c.refreshHz << " Hz");
-        if (c.limit > 0) EXPECT_LE(drawn, int(10 * c.limit) + 1);
+        if (c.limit > 0) {
+            EXPECT_LE(drawn, int(10 * c.limit) + 1);
+        }
         EXPECT_GE(drawn, c.drawnInTenSeconds - 1);
         EXPECT_LE(drawn, c.drawnInTenSeconds + 1);
     }
