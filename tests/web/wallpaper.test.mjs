@@ -5,9 +5,11 @@
 // Chromium) each setting reaches the program, at load and live, smoothing by
 // loading the page again; the pause draws nothing and asks for no frame; the
 // frame-rate limit holds; a folder's pictures reach the page's picture list
-// and a removed one leaves it; and the page shows nothing of its own. In
-// Firefox and WebKit too, the page runs from the disk.
-//   ONDREL_ENGINES  the engines to load it in (default: chromium,firefox,webkit)
+// and a removed one leaves it; and the page shows nothing of its own. Neither
+// host runs Firefox or WebKit: there the page is only loaded from the disk,
+// when asked for (it costs each engine's start-up).
+//   ONDREL_WALLPAPER_ENGINES  the engines to load it in (default: chromium;
+//                             chromium,firefox,webkit for all three)
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -24,7 +26,7 @@ const Built = resolve(process.env.ONDREL_SITE || join(Root, 'build-web/site'), '
 const EngineFolder = join(Built, 'wallpaper-engine');
 const LivelyZip = join(Built, 'ondrel-lively.zip');
 const PageUrl = pathToFileURL(join(EngineFolder, 'index.html')).href;
-const Chosen = (process.env.ONDREL_ENGINES || 'chromium,firefox,webkit').split(',').filter(Boolean);
+const Chosen = (process.env.ONDREL_WALLPAPER_ENGINES || 'chromium').split(',').filter(Boolean);
 const Size = { width: 640, height: 480 };
 
 // The program's own settings: the time per picture in seconds within its
@@ -159,7 +161,7 @@ describe('Chromium, as both hosts run the page', () => {
     await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
     await page.setViewport({ deviceScaleFactor: 1, ...Size });
     await page.goto(PageUrl, { waitUntil: 'load' });
-    await running(page, 10);
+    await running(page);
     await page.mouse.move(300, 200);
     await page.mouse.move(320, 240);
     const look = await page.evaluate(() => ({
@@ -177,7 +179,7 @@ describe('Chromium, as both hosts run the page', () => {
     assert.deepEqual(page.problems, []);
   });
 
-  test("Lively: each setting reaches the program live, smoothing by loading the page again", async () => {
+  test("Lively: each setting reaches the program live, smoothing by loading the page again; the pause", async () => {
     const page = await openWallpaper();
     await running(page);
     const defaults = Object.fromEntries(Object.keys(Picked).map((name) => [name, programValue(name, Program[name].value)]));
@@ -206,6 +208,9 @@ describe('Chromium, as both hosts run the page', () => {
     await Promise.all([page.waitForNavigation(), page.evaluate(() => window.livelyPropertyListener('smoothing', true))]);
     await running(page);
     assert.equal(await antialiased(page), true, 'smoothing on again');
+
+    await checkPause(page, () => window.livelyWallpaperPlaybackChanged('{"IsPaused":true}'),
+                     () => window.livelyWallpaperPlaybackChanged('{"IsPaused":false}'));
     assert.deepEqual(page.problems, []);
   });
 
@@ -226,13 +231,6 @@ describe('Chromium, as both hosts run the page', () => {
     await page.evaluate(resume);
     await page.waitForFunction((n) => Module._ondrel_frames_drawn() > n + 2, { timeout: 5000, polling: 20 }, drawn);
   }
-
-  test("Lively's playback message pauses the drawing and lets it go on", async () => {
-    const page = await openWallpaper();
-    await checkPause(page, () => window.livelyWallpaperPlaybackChanged('{"IsPaused":true}'),
-                     () => window.livelyWallpaperPlaybackChanged('{"IsPaused":false}'));
-    assert.deepEqual(page.problems, []);
-  });
 
   test('Wallpaper Engine: the settings at load, the pause, the frame-rate limit', async () => {
     // As the host does when it loads the wallpaper: every property, smoothing off among them.
