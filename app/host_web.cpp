@@ -72,4 +72,9 @@ EMSCRIPTEN_KEEPALIVE double ondrel_host_setting(int which) {
     }
 }
 
+// The program's clock at the last frame, seconds, for the page's tests.
+EMSCRIPTEN_KEEPALIVE double ondrel_now_seconds() {
+    return NowSeconds;
+}
+
 } // extern "C"

@@ -224,12 +224,18 @@ describe('Chromium, as both hosts run the page', () => {
       window.requestAnimationFrame = (callback) => { window.framesAsked++; return ask(callback); };
       (${pause})();
     })()`);
+    const clock = () => [Module._ondrel_now_seconds(), performance.now() / 1000];
     const drawn = await framesDrawn(page);
+    const [seen, real] = await page.evaluate(clock);
     await sleep(1000);
     assert.deepEqual(await page.evaluate(() => [Module._ondrel_frames_drawn(), window.framesAsked]), [drawn, 0],
                      'frames drawn or asked for while paused');
     await page.evaluate(resume);
     await page.waitForFunction((n) => Module._ondrel_frames_drawn() > n + 2, { timeout: 5000, polling: 20 }, drawn);
+    // The program's clock stood still meanwhile: the animation goes on where it was.
+    const [seenAfter, realAfter] = await page.evaluate(clock);
+    const standing = (realAfter - real) - (seenAfter - seen);
+    assert.ok(standing > 0.8 && standing < 1.5, `the clock stood still ${standing.toFixed(2)} s of the 1 s pause`);
   }
 
   test('Wallpaper Engine: the settings at load, the pause, the frame-rate limit', async () => {
