@@ -34,6 +34,9 @@
   } catch (e) {
     // No storage for a page from the disk here: the settings come again from the host.
   }
+  // Without storage the address still says how the page was loaded again.
+  if (!('smoothing' in state.settings) && new URLSearchParams(location.search).get('smoothing') === '0')
+    state.settings.smoothing = false;
   function keep() {
     try {
       sessionStorage.setItem(StateKey, JSON.stringify(state));
