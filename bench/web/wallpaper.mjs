@@ -107,12 +107,14 @@ const version = (await import('node:child_process')).execFileSync(
 console.log(`${version}, headless, WebGL on SwiftShader; ${width}x${height}, multisampled, from file://;` +
             ` ${rounds} rounds of ${seconds} s, alternated`);
 console.log('');
-console.log('| Page | fps | ms/frame in the frame | main thread busy | browser CPU (all processes) |');
-console.log('|---|---|---|---|---|');
+console.log('| Page | fps | ms/frame in the frame | main thread busy | browser CPU (all processes) | browser CPU ms a frame |');
+console.log('|---|---|---|---|---|---|');
 const Labels = { running: 'wallpaper, running', paused: 'wallpaper, paused by the host', clear: 'clear only' };
 for (const [kind, list] of Object.entries(results)) {
   const pick = (key) => median(list.map((r) => r[key]));
+  const perFrame = median(list.map((r) => (r.fps ? (r.cpu / r.fps) * 1000 : NaN)));
   console.log(`| ${Labels[kind]} | ${pick('fps').toFixed(1)} | ${pick('ms').toFixed(2)} | ` +
-              `${(pick('busy') * 100).toFixed(1)} % | ${(pick('cpu') * 100).toFixed(0)} % of a core |`);
+              `${(pick('busy') * 100).toFixed(1)} % | ${(pick('cpu') * 100).toFixed(0)} % of a core | ` +
+              `${Number.isNaN(perFrame) ? 'no frames' : perFrame.toFixed(0)} |`);
 }
 for (const problem of Object.values(results).flat().flatMap((r) => r.problems)) console.log(`problem: ${problem}`);
