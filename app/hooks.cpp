@@ -117,7 +117,7 @@ static void DrawStarField() {
 
 bool DrawFrame() {
     // The user's pictures join the sheet as they are decoded; the first for a full period.
-    if (ReceivePictures()) CurrentPicture = -1;
+    if (ReceivePictures(CurrentPicture)) CurrentPicture = -1;
     if (Frand(1.0) < ReseedChance) SeedRandom(FrameClock);
 
     double t = FrameClock * 0.001;
@@ -185,6 +185,22 @@ void ResetApplicationState() {
 }
 
 void ShowPictures(const char* folder) {
-    ReplaceSheetPictures(folder);
+    if (folder) {
+        ReplaceSheetPictures(folder);
+    } else {
+        // The page's pictures are gone: the built-in ones again, and whatever
+        // was handed over and not yet shown dropped.
+        StopPictures();
+        if (Textures.count > 1) glDeleteTextures(Textures.count - 1, Textures.names + 1);
+        Textures.count = 1;
+        AppendBuiltInPictures(nullptr);
+    }
     CurrentPicture = -1; // the first of them from the next frame, for a full period
+}
+
+bool SetPictureTime(double seconds) {
+    // Also refuses NaN, which no comparison holds.
+    if (!(seconds >= LeastPictureSeconds && seconds <= MostPictureSeconds)) return false;
+    PictureTimeSeconds = seconds;
+    return true;
 }

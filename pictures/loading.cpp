@@ -37,8 +37,8 @@ bool Going(const Loader* loader) {
 
 void TryPicture(Loader* loader, const char* path) {
     if (!Going(loader)) return;
-    size_t bytes = size_t(loader->load.side) * size_t(loader->load.side) * 4;
-    if (!loader->rgba) loader->rgba = static_cast<unsigned char*>(malloc(bytes));
+    if (!loader->rgba)
+        loader->rgba = static_cast<unsigned char*>(malloc(PictureImageBytes(loader->load.side)));
     if (!loader->rgba) {
         fprintf(stderr, "ondrel: no memory for the pictures\n");
         loader->stopped = true;
@@ -48,6 +48,7 @@ void TryPicture(Loader* loader, const char* path) {
         fprintf(stderr, "ondrel: %s: %s; left out\n", path, reason);
         return;
     }
+    MakePictureLevels(loader->rgba, loader->load.side);
     unsigned char* rgba = loader->rgba;
     loader->rgba = nullptr; // the receiver's now
     ++loader->loaded;
@@ -205,7 +206,7 @@ bool StartPictureThread(const PictureLoad& load) {
     return true;
 }
 
-unsigned char* TakeThreadPicture(bool* over) {
+unsigned char* TakeThreadPicture(bool take, bool* over) {
     if (!Current) {
         *over = true;
         return nullptr;
@@ -213,9 +214,11 @@ unsigned char* TakeThreadPicture(bool* over) {
     unsigned char* rgba = nullptr;
     {
         std::lock_guard<std::mutex> hold(Current->lock);
-        rgba = Current->ready;
-        Current->ready = nullptr;
-        *over = Current->over && !rgba;
+        if (take) {
+            rgba = Current->ready;
+            Current->ready = nullptr;
+        }
+        *over = Current->over && !Current->ready && !rgba;
     }
     if (rgba) Current->taken.notify_one();
     if (*over) Current.reset();

@@ -67,6 +67,15 @@ void PickerOrder(PicturePicker* picker, int* order) {
     }
 }
 
+int EntryToFill(int shown, int count, uint32_t left) {
+    int entry = shown;
+    for (int i = 1; i < count; ++i) {
+        entry = entry < 1 || entry >= count - 1 ? 1 : entry + 1;
+        if (entry != shown && (left >> entry & 1)) return entry;
+    }
+    return -1;
+}
+
 int PictureSideFor(int windowSide, int largestSide) {
     if (windowSide <= 0) return largestSide;
     int side = 1;

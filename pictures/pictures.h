@@ -134,7 +134,7 @@ struct PictureLoad {
     const std::atomic<bool>* stopped; // set when no more are wanted; null: never
 };
 // Reads and decodes the load's pictures one at a time, handing each image
-// (malloc'd, side x side RGBA, now `deliver`'s to free) over as it is ready,
+// (malloc'd, a picture image of `side`: level 0 and its levels, now `deliver`'s to free) over as it is ready,
 // until 9 are handed, the sources end or `deliver` returns false. Writes the
 // lines on standard error: each file left out and why, a library that
 // cannot be read or was cut short, more than 9 given, none that loads.
@@ -144,9 +144,9 @@ int RunPictureLoad(const PictureLoad& load, bool (*deliver)(unsigned char* rgba,
 // Runs a load on a thread of its own (the folder's name is copied); false
 // when no thread can be started (the page has none).
 bool StartPictureThread(const PictureLoad& load);
-// The main thread's end: the next image the thread finished (malloc'd, the
-// caller's to free), or null. *over when it will hand over no more.
-unsigned char* TakeThreadPicture(bool* over);
+// The main thread's end: with `take`, the next image the thread finished
+// (malloc'd, the caller's to free), or null. *over when it will hand over no more.
+unsigned char* TakeThreadPicture(bool take, bool* over);
 // No more is wanted: the thread stops at its next picture; an image waiting
 // is freed. The thread is never waited for, so the process can end at once.
 void StopPictureThread();
@@ -163,10 +163,17 @@ extern int PictureWindowSide;
 // table; one line on standard error for each file left out and why. Without,
 // it does nothing, and the table stays as LoadTextures filled it.
 void StartPictures();
-// Between frames (the main thread, with GL): uploads the next picture that
-// thread has finished, if any; the first takes the place of the built-in two.
-// True when the sheet's pictures were replaced so. No GL call without sources.
-bool ReceivePictures();
+// Between frames (the main thread, with GL), told the entry the sheet shows
+// (-1 before its first): uploads the next picture handed over, if the frames
+// want one; the first takes the place of the built-in two, the next ones
+// join them up to the table's capacity, later ones fill the entry the sheet
+// has left that it comes back to soonest. True when the sheet's pictures
+// were replaced so. No GL call without sources or a picture handed over.
+bool ReceivePictures(int shownEntry);
+// The entry of a table of `count` (entry 0 the font) to fill next: of those
+// the sheet has left (bit e of `left`), the first the sheet reaches moving on
+// from `shown` through 1 to count - 1 in turn, never `shown` itself; -1 for none.
+int EntryToFill(int shown, int count, uint32_t left);
 // Whether a load is under way: its thread has pictures to hand over yet, or may.
 bool PicturesLoading();
 // Replaces the sheet's pictures with every file in `folder` (the page's
@@ -182,6 +189,9 @@ void StopPictures();
 // at the side the page is told; the frames' to free from then on).
 bool PictureWanted();
 void HandOverPicture(unsigned char* image);
+// The next picture handed over replaces the sheet's pictures, as the first
+// of a new set (the page's pictures changed).
+void RestartHandedPictures();
 
 // ---- Between the native decoders (pictures/decode*.cpp) -------------------------
 

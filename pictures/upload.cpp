@@ -22,21 +22,86 @@ const char* GivenFolder = nullptr;
 // The load on its thread, as the frames see it.
 bool Loading = false;
 int LoadingSide = 0;
-bool OwnShown = false; // its first picture has replaced the built-in ones
 
-// Appends a decoded picture at once (the page's, and wherever no thread starts).
-bool UploadAtOnce(unsigned char* rgba, void* context) {
+// The sheet's own pictures as the frames keep them, whether a thread of ours
+// or the page hands them over.
+struct OwnEntries {
+    bool shown = false; // the first has replaced the built-in pictures
+    uint32_t left = 0;  // bit e: the sheet has left entry e since it was filled
+    int lastShown = -1; // the entry the sheet showed at the last frame
+    unsigned char* handed = nullptr; // the page's, waiting for the next frame
+};
+OwnEntries Own;
+
+// A texture of a picture image (level 0 and its mipmaps), left bound, as
+// UploadTexture leaves the built-in ones but for the minification: the
+// levels keep a photo calm where the sheet shows it small.
+uint32_t UploadPictureImage(const unsigned char* image, int side) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    int level = 0;
+    for (int s = side;; s /= 2, ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
+        image += size_t(s) * size_t(s) * 4;
+        if (s == 1) break;
+    }
+    return name;
+}
+
+void ClearOwnPictures() {
+    if (Textures.count > 1) glDeleteTextures(Textures.count - 1, Textures.names + 1);
+    Textures.count = 1;
+}
+
+// Puts a new picture's texture on the sheet: the first in place of the
+// built-in pictures, then after the others up to the table's capacity, then
+// into the entry the sheet has left that it comes back to soonest. True when
+// the sheet's pictures were replaced so.
+bool PlacePicture(uint32_t name) {
+    bool first = !Own.shown;
+    if (first) {
+        ClearOwnPictures();
+        Own = OwnEntries{true, 0, -1, Own.handed};
+    }
+    if (Textures.count < TextureTableCapacity) {
+        Textures.names[Textures.count++] = name;
+        return first;
+    }
+    int entry = EntryToFill(Own.lastShown, Textures.count, Own.left);
+    if (entry < 0) { // not asked for: nowhere to go
+        glDeleteTextures(1, &name);
+        return first;
+    }
+    glDeleteTextures(1, &Textures.names[entry]);
+    Textures.names[entry] = name;
+    Own.left &= ~(uint32_t(1) << entry);
+    return first;
+}
+
+// Whether the frames take a picture now: the table has room for one, or an
+// entry the sheet left waits for its next.
+bool WantPicture() {
+    return !Own.shown || Textures.count < TextureTableCapacity ||
+           EntryToFill(Own.lastShown, Textures.count, Own.left) >= 0;
+}
+
+// Appends a decoded picture at once (the page's folder, and wherever no thread starts).
+bool UploadAtOnce(unsigned char* image, void* context) {
     if (Textures.count < TextureTableCapacity)
-        Textures.names[Textures.count++] = UploadTexture(rgba, *static_cast<int*>(context));
-    free(rgba);
+        Textures.names[Textures.count++] = UploadPictureImage(image, *static_cast<int*>(context));
+    free(image);
     return true;
 }
 
 // The sheet's pictures, after the font, at once: the load's, or the built-in
 // ones when none loads.
 void ReplaceAtOnce(PictureLoad load) {
-    if (Textures.count > 1) glDeleteTextures(Textures.count - 1, Textures.names + 1);
-    Textures.count = 1;
+    ClearOwnPictures();
     if (RunPictureLoad(load, UploadAtOnce, &load.side) > 0) return;
     char exeFolder[PicturePathCapacity];
     AppendBuiltInPictures(ExecutableFolder(exeFolder, sizeof exeFolder) ? exeFolder : nullptr);
@@ -76,22 +141,27 @@ void StartPictures() {
     // The built-in pictures stay until the first of the user's is ready.
     Loading = true;
     LoadingSide = load.side;
-    OwnShown = false;
 }
 
-bool ReceivePictures() {
+bool ReceivePictures(int shownEntry) {
+    if (shownEntry != Own.lastShown) {
+        if (Own.lastShown >= 1) Own.left |= uint32_t(1) << Own.lastShown;
+        Own.lastShown = shownEntry;
+    }
+    if (Own.handed) {
+        unsigned char* image = Own.handed;
+        Own.handed = nullptr;
+        bool first = PlacePicture(UploadPictureImage(image, OwnPictureSide()));
+        free(image);
+        return first;
+    }
     if (!Loading) return false;
     bool over = false;
-    unsigned char* rgba = TakeThreadPicture(&over);
+    unsigned char* image = TakeThreadPicture(WantPicture(), &over);
     if (over) Loading = false;
-    if (!rgba) return false;
-    bool first = !OwnShown;
-    if (first) {
-        if (Textures.count > 1) glDeleteTextures(Textures.count - 1, Textures.names + 1);
-        Textures.count = 1;
-        OwnShown = true;
-    }
-    UploadAtOnce(rgba, &LoadingSide);
+    if (!image) return false;
+    bool first = PlacePicture(UploadPictureImage(image, LoadingSide));
+    free(image);
     return first;
 }
 
@@ -102,6 +172,8 @@ bool PicturesLoading() {
 void StopPictures() {
     StopPictureThread();
     Loading = false;
+    free(Own.handed);
+    Own = OwnEntries{};
 }
 
 void ReplaceSheetPictures(const char* folder) {
@@ -109,4 +181,18 @@ void ReplaceSheetPictures(const char* folder) {
     StopPictures();
     GivenFileCount = GivenFilesTotal = 0;
     ReplaceAtOnce({nullptr, 0, 0, folder, false, 0, OwnPictureSide(), nullptr});
+}
+
+bool PictureWanted() {
+    return !Loading && !Own.handed && WantPicture();
+}
+
+void HandOverPicture(unsigned char* image) {
+    free(Own.handed); // never more than one waits
+    Own.handed = image;
+}
+
+void RestartHandedPictures() {
+    free(Own.handed);
+    Own = OwnEntries{};
 }

@@ -14,7 +14,7 @@
 
 #include "shell/platform.h"
 #include "web/web.h"
-#include "shell/shell.h" // ShowPictures
+#include "shell/shell.h" // ShowPictures, SetPictureTime
 
 namespace {
 
@@ -108,9 +108,15 @@ void PauseMicroseconds(uint32_t) {
     // The browser paces the frames; a page must not block its one thread.
 }
 
-// The page has written the visitor's pictures into this folder of the
-// virtual file system; they replace the sheet's at once. The page calls it
-// from an event handler, between two frames.
+// The visitor's pictures are gone (forgotten, or none could be read): the
+// built-in ones come back at once. The page calls it from an event handler,
+// between two frames.
 extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_pictures() {
-    ShowPictures("/dropped");
+    ShowPictures(nullptr);
+}
+
+// The time a picture stays at least, from the page's address or its pictures
+// panel; 0 when the value is out of range and nothing changed.
+extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_picture_time(double seconds) {
+    return SetPictureTime(seconds) ? 1 : 0;
 }

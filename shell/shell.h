@@ -104,8 +104,12 @@ bool Init();
 bool DrawFrame();
 void Shutdown();
 // Between frames, where pictures can be handed over while the program runs
-// (the page's dropped ones): the sheet shows the pictures in `folder` instead.
+// (the page's): the sheet shows the pictures in `folder` instead; with none
+// (null), the built-in ones again.
 void ShowPictures(const char* folder);
+// How long a picture stays at least, as the page's visitor chose: seconds
+// within 1 to 86400; false, and the time unchanged, for any other value.
+bool SetPictureTime(double seconds);
 // While the window cannot be seen no frame is drawn and the frame clock stands
 // still; about every HiddenTickMs the shell hands over the real `seconds` that
 // passed, for what must go on meanwhile (the exit countdown).

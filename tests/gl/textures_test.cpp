@@ -403,7 +403,7 @@ namespace {
 int ReceiveAll() {
     int replaced = 0;
     for (int wait = 0; wait < 6000 && PicturesLoading(); ++wait) { // 30 s
-        replaced += ReceivePictures();
+        replaced += ReceivePictures(-1);
         usleep(5000);
     }
     EXPECT_FALSE(PicturesLoading());

@@ -10,13 +10,14 @@
 //                   they draw WebGL only on the X display DISPLAY names)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, launchEngine, problemsOf } from './browser.mjs';
+import { launchBrowser, launchEngine, problemsOf, waitForProgram } from './browser.mjs';
 import { drawAt, openTestPage, setClock, sleep } from './page.mjs';
+import { adobeRedInSrgb, adobeRgbProfile, heifOf, noisePng, solidPng } from './picture_files.mjs';
 import { pageFrame } from './pictures.mjs';
 import { serve } from '../../web/serve.mjs';
 
@@ -121,20 +122,29 @@ async function makeFixtures(quadrants, colours) {
 
 // ---- In the page ------------------------------------------------------------
 
-// Runs in the page: counts the page's hand-overs to the program and keeps
-// the page's own lines. The glue replaces its export on the first call, so
-// the count sits in front of whatever the property holds.
+// Runs in the page: counts the page's hand-overs to the program (`shown`:
+// those that replace the sheet's pictures, a list's first or the built-in
+// ones back; `handed`: every picture) and keeps the page's own lines. The
+// glue replaces an export on its first call, so the count sits in front of
+// whatever the property holds.
 function watchPictures() {
   window.picturesShown = 0;
+  window.picturesHanded = 0;
   window.pageLines = [];
-  let show = Module._ondrel_web_pictures;
-  const counted = () => {
-    show();
-    window.picturesShown++;
+  const count = (name, counts) => {
+    let call = Module[name];
+    const counted = (...args) => {
+      const result = call(...args);
+      counts();
+      return result;
+    };
+    Object.defineProperty(Module, name, {
+      configurable: true, get: () => counted, set: (replaced) => { call = replaced; },
+    });
   };
-  Object.defineProperty(Module, '_ondrel_web_pictures', {
-    configurable: true, get: () => counted, set: (replaced) => { show = replaced; },
-  });
+  count('_ondrel_web_first_picture', () => { window.picturesShown++; window.picturesHanded++; });
+  count('_ondrel_web_hand_over', () => { window.picturesHanded++; });
+  count('_ondrel_web_pictures', () => { window.picturesShown++; });
   const warn = console.warn.bind(console);
   console.warn = (...args) => {
     window.pageLines.push(args.join(' '));
@@ -154,19 +164,26 @@ function dropFiles(files) {
 
 // Runs in the page: from the clock given on, draws frames until the sheet
 // has shown `count` pictures one after another, and names the colour of
-// each as it comes. A picture stays 30 s, then changes by chance each frame:
-// the clock leaps the 30 s (the motion takes a frame's step for a leap) and
-// then goes on by frames.
-function watchSequence(startMs, count, colours, near, shown) {
-  const PictureMs = 30000, FrameMs = 100;
+// each as it comes. A picture stays its time (30 s unless set), then changes
+// by chance each frame: the clock leaps that time (the motion takes a
+// frame's step for a leap) and then goes on by frames. After each change
+// the page is given the time to fill the entry the sheet has left, as the
+// frames of a real second would.
+async function watchSequence(startMs, count, colours, near, shown, pictureMs = 30000) {
+  const FrameMs = 100;
   const Sampled = 3; // one pixel in so many is enough to tell a whole picture's colour
   const gl = document.getElementById('canvas').getContext('webgl');
   const width = gl.drawingBufferWidth, height = gl.drawingBufferHeight;
   const rgba = new Uint8Array(width * height * 4);
   const names = Object.keys(colours);
   const seen = [];
+  const refilled = async () => {
+    const end = performance.now() + 10000;
+    while (Module._ondrel_web_picture_wanted() && performance.now() < end)
+      await new Promise((done) => setTimeout(done, 20));
+  };
   let ms = startMs;
-  for (; seen.length < count && ms < startMs + 20 * PictureMs; ms += FrameMs) {
+  for (; seen.length < count && ms < startMs + 3 * count * (pictureMs + 5000); ms += FrameMs) {
     Module._ondrel_test_clock(ms);
     Module._ondrel_test_frame();
     gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
@@ -181,7 +198,8 @@ function watchSequence(startMs, count, colours, near, shown) {
     const name = counts[best] * Sampled > shown ? names[best] : 'none';
     if (seen[seen.length - 1] !== name) {
       seen.push(name);
-      ms += PictureMs;
+      ms += pictureMs;
+      await refilled();
     }
   }
   return { seen, ms };
@@ -241,6 +259,65 @@ function arrangement(patches) {
   return placed;
 }
 
+// Twelve solid colours, more than the table's nine entries, each told from
+// every other by a channel at least 127 apart.
+const Many = Object.fromEntries([
+  [255, 0, 0], [0, 255, 0], [0, 0, 255], [255, 255, 0], [255, 0, 255], [0, 255, 255],
+  [255, 255, 255], [128, 0, 0], [0, 128, 0], [0, 0, 128], [128, 128, 0], [128, 0, 128],
+].map((rgb) => [`many-${rgb.join('-')}`, rgb]));
+const AdobeRed = 200; // stored; shown as sRGB's adobeRedInSrgb(200), about 233
+
+// Runs in the page: whether the browser's storage keeps `count` of the page's pictures.
+function keptIs(count) {
+  return new Promise((done) => {
+    const request = indexedDB.open('ondrel-pictures', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('pictures', { keyPath: 'key' });
+    request.onsuccess = () => {
+      const counting = request.result.transaction('pictures').objectStore('pictures').count();
+      counting.onsuccess = () => { request.result.close(); done(counting.result === count); };
+    };
+    request.onerror = () => done(false);
+  });
+}
+
+// Runs in the page: whether a frame drawn now shows that colour.
+function showsColour({ rgb: [r, g, b], near, shown }) {
+  Module._ondrel_test_frame();
+  const gl = document.getElementById('canvas').getContext('webgl');
+  const rgba = new Uint8Array(gl.drawingBufferWidth * gl.drawingBufferHeight * 4);
+  gl.readPixels(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+  let n = 0;
+  for (let i = 0; i < rgba.length; i += 4)
+    n += Math.abs(rgba[i] - r) < near && Math.abs(rgba[i + 1] - g) < near && Math.abs(rgba[i + 2] - b) < near;
+  return n > shown;
+}
+
+// Runs in the page: a frame at the clock given, then frames every 100 ms
+// over the last second of the picture's time (no change may come there) and
+// from its end on; the milliseconds after the first frame that the sheet's
+// picture changed, or -1.
+function changeAfter(startMs, seconds, colours, near, shown) {
+  const gl = document.getElementById('canvas').getContext('webgl');
+  const rgba = new Uint8Array(gl.drawingBufferWidth * gl.drawingBufferHeight * 4);
+  const nameAt = (ms) => {
+    Module._ondrel_test_clock(ms);
+    Module._ondrel_test_frame();
+    gl.readPixels(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    for (const [name, [r, g, b]] of Object.entries(colours)) {
+      let n = 0;
+      for (let i = 0; i < rgba.length; i += 8)
+        n += Math.abs(rgba[i] - r) < near && Math.abs(rgba[i + 1] - g) < near && Math.abs(rgba[i + 2] - b) < near;
+      if (2 * n > shown) return name;
+    }
+    return 'none';
+  };
+  const first = nameAt(startMs);
+  const end = startMs + seconds * 1000;
+  for (let ms = end - 1000; ms < end + 30000; ms += ms >= end - 100 && ms < end ? 200 : 100)
+    if (nameAt(ms) !== first) return ms - startMs;
+  return -1;
+}
+
 let server, url, chromium, fixtures, folder;
 
 before(async () => {
@@ -250,6 +327,14 @@ before(async () => {
   fixtures = await page.evaluate(makeFixtures, Quadrants, Colours);
   await page.close();
   assert.equal(fixtures['half.webp'].type, 'image/webp', 'Chromium encodes WebP');
+  const file = (type, bytes) => ({ type, base64: Buffer.from(bytes).toString('base64') });
+  for (const [name, rgb] of Object.entries(Many)) fixtures[`${name}.png`] = file('image/png', solidPng(40, 30, rgb));
+  fixtures['adobe.png'] = file('image/png', solidPng(32, 32, [AdobeRed, 0, 0], adobeRgbProfile()));
+  fixtures['untagged.png'] = file('image/png', solidPng(32, 32, [AdobeRed, 0, 0]));
+  const avif = heifOf([255, 0, 255], true), heic = heifOf([255, 0, 255], false);
+  assert.ok(avif && heic, 'libheif\'s heif-enc writes AVIF and HEIC (Debian\'s libheif-examples)');
+  fixtures['magenta.avif'] = file('image/avif', avif);
+  fixtures['magenta.heic'] = file('image/heic', heic);
   folder = mkdtempSync(join(tmpdir(), 'ondrel-web-pictures-'));
 });
 
@@ -263,11 +348,18 @@ for (const engine of Chosen) {
   describe(`your own pictures in ${engine}`, () => {
     let browser, page;
     let clock = 1000;
+    // The test entry, started anew; the pictures the browser keeps stay.
+    async function start(query = '') {
+      if (page) await page.goto(`${url}?test${query}`);
+      else page = await openTestPage(browser, url, Size);
+      await waitForProgram(page);
+      await page.evaluate(watchPictures);
+      clock = 1000;
+      await drawAt(page, 500);
+    }
     before(async () => {
       browser = engine === 'chromium' ? chromium : await launchEngine(engine);
-      page = await openTestPage(browser, url, Size);
-      await page.evaluate(watchPictures);
-      await drawAt(page, 500);
+      await start();
     });
     after(async () => {
       await page?.close();
@@ -303,20 +395,109 @@ for (const engine of Chosen) {
       }
     });
 
+    test('a picture with an Adobe RGB profile shows its colours turned into sRGB', async () => {
+      // The red channel's median over the picture's red pixels, with the
+      // sheet's alpha of 250 over the black of space.
+      const redOf = async (name) => {
+        const frame = await frameOf([name]);
+        const reds = [];
+        for (let i = 0; i < frame.rgb.length; i += 3)
+          if (frame.rgb[i] > 120 && frame.rgb[i + 1] < 40 && frame.rgb[i + 2] < 40) reds.push(frame.rgb[i]);
+        assert.ok(reds.length > Shown, `${name}: ${reds.length} red pixels`);
+        return reds.sort((x, y) => x - y)[reds.length >> 1];
+      };
+      const sheet = (value) => Math.round((value * 250) / 255);
+      const tagged = await redOf('adobe.png'), untagged = await redOf('untagged.png');
+      assert.ok(Math.abs(untagged - sheet(AdobeRed)) <= 4, `untagged: red ${untagged}, not ${sheet(AdobeRed)} as stored`);
+      const converted = sheet(adobeRedInSrgb(AdobeRed));
+      assert.ok(Math.abs(tagged - converted) <= 6, `Adobe RGB: red ${tagged}, not the ${converted} of sRGB`);
+    });
+
+    test('AVIF is read; HEIC where the engine reads it, else left out with its line', async () => {
+      const magenta = (frame) => {
+        let n = 0;
+        for (let i = 0; i < frame.rgb.length; i += 3)
+          n += frame.rgb[i] > 255 - Near && frame.rgb[i + 1] < Near && frame.rgb[i + 2] > 255 - Near;
+        return n;
+      };
+      await frameOf(['red.png']);
+      const avif = await frameOf(['magenta.avif']);
+      assert.ok(magenta(avif) > Shown, `${magenta(avif)} magenta pixels of the AVIF`);
+
+      const reads = await page.evaluate((base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        return createImageBitmap(new Blob([bytes], { type: 'image/heic' }))
+          .then((bitmap) => { bitmap.close(); return true; }, () => false);
+      }, fixtures['magenta.heic'].base64);
+      await frameOf(['red.png']);
+      await page.evaluate(() => { window.pageLines = []; });
+      const heic = await frameOf(['magenta.heic']);
+      if (reads) {
+        assert.ok(magenta(heic) > Shown, `${magenta(heic)} magenta pixels of the HEIC`);
+      } else {
+        assert.ok(magenta(heic) < Shown && colourPatches(heic).red.n < Shown, 'not the built-in pictures');
+        assert.deepEqual(await page.evaluate(() => window.pageLines),
+                         ['ondrel: magenta.heic: not a picture this browser reads; left out',
+                          'ondrel: none of your pictures could be shown']);
+      }
+    });
+
     test('pictures come in the order given; a file the browser cannot read is left out with a line', async () => {
       await page.evaluate(() => { window.pageLines = []; });
       await drop(page, fixtures, ['red.png', 'notes.png', 'green.jpg', 'blue.webp']);
-      assert.deepEqual(await page.evaluate(() => window.pageLines),
-                       ['ondrel: notes.png: not a picture this browser reads; left out']);
       const solid = { red: Colours.red, green: Colours.green, blue: Colours.blue };
       const sequence = await page.evaluate(watchSequence, clock, 4, solid, Near, Shown);
       assert.deepEqual(sequence.seen, ['red', 'green', 'blue', 'red']);
       clock = sequence.ms;
+      assert.equal((await page.evaluate(() => window.pageLines))[0],
+                   'ondrel: notes.png: not a picture this browser reads; left out');
 
       // None the browser reads: the built-in pictures come back.
       const patches = colourPatches(await frameOf(['notes.png']));
       for (const colour of Object.keys(solid))
         assert.ok(patches[colour].n < Shown, `${patches[colour].n} ${colour} pixels: an own picture is still shown`);
+      assert.deepEqual(await problemsOf(page), []);
+    });
+
+    test('more pictures than the table holds are all shown, in the order given, and again', async () => {
+      const names = Object.keys(Many);
+      await page.evaluate(() => { window.picturesHanded = 0; });
+      await drop(page, fixtures, names.map((name) => `${name}.png`));
+      const sequence = await page.evaluate(watchSequence, clock, names.length + 2, Many, Near, Shown);
+      clock = sequence.ms;
+      assert.deepEqual(sequence.seen, [...names, names[0], names[1]]);
+      // One picture at a time in the page: never more handed over than the
+      // table's nine and the changes seen.
+      const handed = await page.evaluate(() => window.picturesHanded);
+      assert.ok(handed <= 9 + names.length + 2, `${handed} pictures handed over`);
+    });
+
+    test('kept across a reload until "Forget my pictures"', async () => {
+      await drop(page, fixtures, ['red.png', 'green.jpg']);
+      await waitInPage(page, keptIs, 2);
+      await start();
+      // Handed over as the program starts, maybe before the test watches.
+      await waitInPage(page, showsColour, { rgb: Colours.red, near: Near, shown: Shown });
+      const solid = { red: Colours.red, green: Colours.green };
+      const sequence = await page.evaluate(watchSequence, clock, 3, solid, Near, Shown);
+      assert.deepEqual(sequence.seen, ['red', 'green', 'red']);
+      clock = sequence.ms;
+
+      // The panel's button forgets them: the built-in pictures at once, and nothing after a reload.
+      await page.evaluate(() => {
+        document.getElementById('own-pictures').click();
+        document.getElementById('forget-pictures').click();
+      });
+      await waitInPage(page, keptIs, 0);
+      await setClock(page, (clock += 100));
+      let patches = colourPatches(await pageFrame(page));
+      assert.ok(patches.red.n < Shown && patches.green.n < Shown, 'an own picture is still shown');
+      await start();
+      await sleep(500); // the kept list is read at once: none
+      await setClock(page, (clock += 100));
+      patches = colourPatches(await pageFrame(page));
+      assert.ok(patches.red.n < Shown && patches.green.n < Shown, 'a forgotten picture came back');
+      assert.equal(await page.evaluate(() => window.picturesShown), 0);
       assert.deepEqual(await problemsOf(page), []);
     });
 
@@ -336,6 +517,96 @@ for (const engine of Chosen) {
         assert.ok(patches.blue.n > Shown, `${patches.blue.n} blue pixels after the pick`);
         assert.ok(patches.red.n < Shown, 'the dropped picture is replaced');
         assert.deepEqual(await problemsOf(page), []);
+      });
+
+      test('a folder picked: its pictures, in its subfolders too, by their paths; other files passed over', async () => {
+        const photos = join(folder, 'photos');
+        const files = { '10.png': 'blue.webp', 'a/1.png': 'red.png', 'b/2.jpg': 'green.jpg', 'notes.txt': 'notes.png' };
+        for (const [path, fixture] of Object.entries(files)) {
+          mkdirSync(dirname(join(photos, path)), { recursive: true });
+          writeFileSync(join(photos, path), Buffer.from(fixtures[fixture].base64, 'base64'));
+        }
+        await page.evaluate(() => { window.pageLines = []; });
+        const before = await page.evaluate(() => window.picturesShown);
+        await (await page.$('#pictures-folder')).uploadFile(photos);
+        await waitInPage(page, (n) => window.picturesShown > n, before);
+        const solid = { red: Colours.red, green: Colours.green, blue: Colours.blue };
+        const sequence = await page.evaluate(watchSequence, clock, 4, solid, Near, Shown);
+        clock = sequence.ms;
+        assert.deepEqual(sequence.seen, ['blue', 'red', 'green', 'blue']);
+        assert.deepEqual(await page.evaluate(() => window.pageLines), []);
+      });
+
+      test('?picture-time= and the panel\'s choice set how long a picture stays', async () => {
+        const solid = { red: Colours.red, green: Colours.green };
+        // Seconds from the first frame of a picture to the change.
+        const changeOf = async (seconds) => {
+          await drop(page, fixtures, ['red.png', 'green.jpg']);
+          // Frames at one time until the table holds both and more.
+          await setClock(page, (clock += 100));
+          for (let i = 0; i < 3; i++) {
+            await page.evaluate(() => Module._ondrel_test_frame());
+            await waitInPage(page, () => !Module._ondrel_web_picture_wanted());
+          }
+          const ms = await page.evaluate(changeAfter, clock, seconds, solid, Near, Shown);
+          clock += Math.max(ms, 0) + 100;
+          return ms / 1000;
+        };
+        // A change comes after the time, by chance each frame: within 20 s of it.
+        for (const [query, seconds] of [['&picture-time=5', 5], ['&picture-time=abc', 30]]) {
+          await start(query);
+          const took = await changeOf(seconds);
+          assert.ok(took > seconds && took < seconds + 20, `${query}: the picture changed after ${took} s`);
+        }
+        await page.evaluate(() => {
+          document.getElementById('own-pictures').click();
+          const choice = document.getElementById('picture-time');
+          choice.value = '10';
+          choice.dispatchEvent(new Event('change'));
+        });
+        const took = await changeOf(10);
+        assert.ok(took > 10 && took < 30, `the panel's 10 s: the picture changed after ${took} s`);
+        // Out of range, or no number: refused, the time unchanged (as an
+        // address's bad value is: the page's 30 then).
+        const refused = await page.evaluate(() => [0, 0.5, 86401, -3, NaN, 'abc', null]
+          .filter((value) => window.ondrelPictures.setPictureTime(value)));
+        assert.deepEqual(refused, []);
+        assert.deepEqual(await page.evaluate(() => [1, 86400].map((v) => window.ondrelPictures.setPictureTime(v))),
+                         [true, true]);
+        await page.evaluate(() => localStorage.clear());
+        assert.deepEqual(await problemsOf(page), []);
+      });
+
+      test('a full storage keeps what fits and says how many it could not keep', async () => {
+        const noisy = Array.from({ length: 5 }, (_, i) => `noise-${i}.png`);
+        noisy.forEach((name, i) => {
+          fixtures[name] = { type: 'image/png', base64: noisePng(300, 300, i + 1).toString('base64') };
+        });
+        // A storage of its own, whose quota nothing before has measured.
+        const context = await chromium.createBrowserContext();
+        try {
+          const full = await context.newPage();
+          await full.setViewport(Size);
+          await full.goto(`${url}?test`, { waitUntil: 'load' });
+          await waitForProgram(full);
+          await full.evaluate(watchPictures);
+          // Room for two or three of them beside the page's own files, which the
+          // service worker keeps in the same storage.
+          await full.evaluate(() => navigator.serviceWorker.ready);
+          const usage = await full.evaluate(async () => (await navigator.storage.estimate()).usage);
+          const cdp = await full.createCDPSession();
+          await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(url).origin, quotaSize: usage + 700 * 1024 });
+          await drop(full, fixtures, noisy);
+          await waitInPage(full, () => window.pageLines.some((line) => / could not be kept/.test(line)), undefined, 30000);
+          const line = (await full.evaluate(() => window.pageLines)).find((l) => / could not be kept/.test(l));
+          const notKept = Number(line.match(/ondrel: (\d+) of your pictures could not be kept/)[1]);
+          assert.ok(notKept >= 1 && notKept < noisy.length, line);
+          await waitInPage(full, keptIs, noisy.length - notKept);
+          // All of them shown meanwhile.
+          assert.match(await full.evaluate(() => document.getElementById('pictures-count').textContent), /^5 pictures/);
+        } finally {
+          await context.close();
+        }
       });
     }
   });
