@@ -124,18 +124,30 @@
     return paths.map(function (path) { return { name: path, url: fileAddress(path) }; });
   }
 
-  // The folder's pictures as the host lists them: each added or changed one
-  // (a changed one is read again), each removed one.
+  // The folder's pictures as the host lists them: its first listing of a
+  // load is the whole folder, which replaces the page's list (that list
+  // outlives the page, and a picture may have left the folder meanwhile);
+  // after it each added or changed one (a changed one is read again) and each
+  // removed one.
+  var listed = false;
+  function showFolder() {
+    pictures().clear();
+    if (state.pictures.length) pictures().add(itemsOf(state.pictures));
+  }
   function picturesAdded(paths) {
-    var changed = paths.filter(function (path) { return state.pictures.indexOf(path) >= 0; });
-    state.pictures = state.pictures.filter(function (path) { return changed.indexOf(path) < 0; })
+    var first = !listed;
+    listed = true;
+    var changed = first ? [] : paths.filter(function (path) { return state.pictures.indexOf(path) >= 0; });
+    state.pictures = (first ? [] : state.pictures.filter(function (path) { return changed.indexOf(path) < 0; }))
       .concat(paths);
     keep();
     if (!started || !pictures()) return;
+    if (first) return showFolder();
     if (changed.length) pictures().remove(changed);
     pictures().add(itemsOf(paths));
   }
   function picturesRemoved(paths) {
+    listed = true;
     state.pictures = state.pictures.filter(function (path) { return paths.indexOf(path) < 0; });
     keep();
     if (started && pictures()) pictures().remove(paths);
@@ -182,7 +194,7 @@
   // A wallpaper shows nothing of the page's own: no controls, no lines, and
   // the desktop's pointer as it is (the program hides it over a window).
   var look = document.createElement('style');
-  look.textContent = '#controls, #lines { display: none !important; } ' +
+  look.textContent = '#controls, #lines, #pictures-panel { display: none !important; } ' +
     '#canvas { cursor: inherit !important; }';
   document.head.appendChild(look);
 
@@ -199,7 +211,7 @@
         });
         if (frameLimit) module._ondrel_web_frame_limit(frameLimit);
         if (paused) module._ondrel_web_pause(1);
-        if (state.pictures.length && pictures()) pictures().add(itemsOf(state.pictures));
+        if ((listed || state.pictures.length) && pictures()) showFolder();
       });
     },
   };

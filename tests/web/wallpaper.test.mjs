@@ -13,13 +13,14 @@
 import { after, afterEach, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { closePages, keepProblems, launchBrowser, launchEngine, openPage, problemsOf, waitForProgram } from './browser.mjs';
 import { framesDrawn, sleep } from './page.mjs';
+import { solidPng } from './picture_files.mjs';
 
 const Root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const Built = resolve(process.env.ONDREL_SITE || join(Root, 'build-web/site'), '..');
@@ -64,6 +65,16 @@ async function programSettings(page) {
   Object.fromEntries(Object.entries(Program).filter(([, s]) => 'read' in s).map(([n, s]) => [n, s.read])));
 }
 const antialiased = (page) => page.evaluate(() => canvas.getContext('webgl').getContextAttributes().antialias);
+
+// The wallpaper as a host opens it, running.
+async function openOn(browser) {
+  const page = await browser.newPage();
+  keepProblems(page);
+  await page.setViewport({ deviceScaleFactor: 1, ...Size });
+  await page.goto(PageUrl, { waitUntil: 'load' });
+  await running(page);
+  return page;
+}
 
 async function running(page, frames = 3) {
   await waitForProgram(page);
@@ -265,50 +276,96 @@ describe('Chromium, as both hosts run the page', () => {
                      () => window.wallpaperPropertyListener.setPaused(false));
     assert.deepEqual(page.problems, []);
   });
+});
 
-  test("Wallpaper Engine's folder: pictures added reach the page's list as files, a removed one leaves it", async () => {
-    // The page's picture list, as it offers it: its calls kept for the test.
-    const page = await openWallpaper(() => {
-      window.pictureCalls = [];
-      window.ondrelPictures = {
-        add: (items) => window.pictureCalls.push(['add', items]),
-        remove: (names) => window.pictureCalls.push(['remove', names]),
-        clear: () => window.pictureCalls.push(['clear']),
-        setPictureTime: (seconds) => window.pictureCalls.push(['time', seconds]),
-      };
-    });
-    await running(page);
+// The pictures themselves, read from the disk where the host's Chromium lets
+// a page from the disk read other files (plain Chromium refuses it): the
+// page's list of pictures reads each when its turn comes.
+describe('Chromium reading files from the disk', () => {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser({ args: ['--allow-file-access-from-files'] });
+  });
+  afterEach(() => closePages(browser));
+  after(async () => {
+    await browser?.close();
+  });
+
+  test("Wallpaper Engine's folder: its pictures reach the page's list as files, a changed one again, a removed one out", async () => {
     const folder = mkdtempSync(join(tmpdir(), 'ondrel pictures #1 '));
+    const paths = ['a.png', 'b c.png', 'd#e?.png'].map((name) => join(folder, name));
+    paths.forEach((path, n) => writeFileSync(path, solidPng(64, 64, [255, 0, 80 * n])));
+    const page = await openOn(browser);
+    // The page's list of pictures, its calls kept on the way through.
+    await page.evaluate(() => {
+      const list = window.ondrelPictures;
+      window.pictureCalls = [];
+      window.ondrelPictures = Object.fromEntries(['add', 'remove', 'clear', 'setPictureTime'].map((name) =>
+        [name, (...args) => { window.pictureCalls.push([name, ...args]); return list[name](...args); }]));
+    });
     try {
-      const paths = ['a.jpg', 'b c.png', 'd#e?.webp'].map((name) => join(folder, name));
-      const take = () => page.evaluate(() => window.pictureCalls.splice(0));
-      await take();
-      await page.evaluate((files) => window.wallpaperPropertyListener.userDirectoryFilesAddedOrChanged('pictures', files), paths);
-      const [[kind, items], ...rest] = await take();
-      assert.deepEqual([kind, rest], ['add', []]);
-      assert.deepEqual(items.map((item) => item.name), paths);
-      // Each URL names its file: file:/// and the path, as the host's documentation builds it.
-      for (const item of items) {
-        assert.match(item.url, /^file:\/\/\//);
-        assert.equal(fileURLToPath(item.url), item.name);
+      const take = () => page.evaluate(() => window.pictureCalls.splice(0).map(([name, ...values]) =>
+        [name, ...values.map((value) => (name === 'add' ? value.map((item) => [item.name, item.url]) : value))]));
+      const added = (list) => list.map((path) => [path, pathToFileURL(path).href]);
+      const listener = (name, files) => page.evaluate((n, f) => window.wallpaperPropertyListener[n]('pictures', f), name, files);
+
+      // The first listing is the whole folder: it replaces the page's list.
+      await listener('userDirectoryFilesAddedOrChanged', paths);
+      const [clear, [kind, items]] = await take();
+      assert.deepEqual([clear, kind], [['clear'], 'add']);
+      for (const [[name, address], path] of items.map((item, n) => [item, paths[n]])) {
+        assert.equal(name, path);
+        assert.match(address, /^file:\/\/\//, 'file:/// and the path');
+        assert.equal(fileURLToPath(address), path, 'the URL names the file');
       }
-      await page.evaluate((files) => window.wallpaperPropertyListener.userDirectoryFilesRemoved('pictures', files), [paths[1]]);
+      await listener('userDirectoryFilesRemoved', [paths[1]]);
       assert.deepEqual(await take(), [['remove', [paths[1]]]]);
-      // A changed picture is read again; another property's folder is not the pictures'.
-      await page.evaluate((files) => window.wallpaperPropertyListener.userDirectoryFilesAddedOrChanged('pictures', files), [paths[0]]);
-      const changed = await take();
-      assert.deepEqual(changed.map(([k, v]) => [k, k === 'add' ? v.map((i) => i.name) : v]),
-                       [['remove', [paths[0]]], ['add', [paths[0]]]]);
+      await listener('userDirectoryFilesAddedOrChanged', [paths[0]]);
+      assert.deepEqual(await take(), [['remove', [paths[0]]], ['add', added([paths[0]])]], 'a changed one, again');
       await page.evaluate(() => window.wallpaperPropertyListener.userDirectoryFilesAddedOrChanged('other', ['/x.png']));
-      assert.deepEqual(await take(), []);
-      // The time per picture goes to the list too.
+      assert.deepEqual(await take(), [], "another property's files");
       await page.evaluate(() => window.wallpaperPropertyListener.applyUserProperties({ picturetime: { value: 45 } }));
-      assert.deepEqual(await take(), [['time', 45]]);
+      assert.deepEqual(await take(), [['setPictureTime', 45]]);
       assert.equal((await programSettings(page)).picturetime, 45);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      // The page keeps its list for the next load (of this browser's profile).
+      await page.evaluate(() => window.ondrelPictures.clear());
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  test("Wallpaper Engine's folder: a picture put there reaches the sheet, and leaves it when removed", async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'ondrel pictures '));
+    try {
+      const green = join(folder, 'green.png');
+      writeFileSync(green, solidPng(256, 256, [0, 255, 0]));
+      const page = await openOn(browser);
+      // How much of the frame is the picture's green.
+      const greenShare = () => page.evaluate(() => {
+        const gl = canvas.getContext('webgl');
+        const rgba = new Uint8Array(gl.drawingBufferWidth * gl.drawingBufferHeight * 4);
+        gl.readPixels(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+        let n = 0;
+        for (let i = 0; i < rgba.length; i += 4) n += rgba[i] < 60 && rgba[i + 1] > 180 && rgba[i + 2] < 60;
+        return n / (rgba.length / 4);
+      });
+      const until = async (wanted, what) => {
+        const end = Date.now() + 30000;
+        while (!wanted(await greenShare())) {
+          if (Date.now() > end) throw new Error(`waited 30 s for ${what}`);
+          await sleep(200);
+        }
+      };
+      assert.ok((await greenShare()) < 0.01, 'no green before');
+      await page.evaluate((f) => window.wallpaperPropertyListener.userDirectoryFilesAddedOrChanged('pictures', f), [green]);
+      await until((share) => share > 0.05, 'the green picture on the sheet');
+      await page.evaluate((f) => window.wallpaperPropertyListener.userDirectoryFilesRemoved('pictures', f), [green]);
+      await until((share) => share < 0.01, 'the sheet without it');
+      assert.deepEqual(page.problems, []);
     } finally {
       rmSync(folder, { recursive: true, force: true });
     }
-    assert.deepEqual(page.problems, []);
   });
 });
 
