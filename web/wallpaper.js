@@ -22,9 +22,11 @@
   // Kept for the page's own reload (smoothing is fixed when WebGL starts).
   var StateKey = 'ondrel-wallpaper';
 
-  var state = { settings: {}, pictures: [] };
+  // The host's settings, its frame-rate limit and the folder's pictures, kept
+  // over a reload; its pause only over the page's own reload (a host that
+  // loads the page again counts it as playing).
+  var state = { settings: {}, frameLimit: 0, pictures: [] };
   var paused = false;
-  var frameLimit = 0;
   var module = null; // the page's Module, once attached
   var started = false; // the program runs: calls reach it at once
 
@@ -34,6 +36,8 @@
   } catch (e) {
     // No storage for a page from the disk here: the settings come again from the host.
   }
+  if (state.pausedAtReload) paused = true;
+  delete state.pausedAtReload;
   // Without storage the address still says how the page was loaded again.
   if (!('smoothing' in state.settings) && new URLSearchParams(location.search).get('smoothing') === '0')
     state.settings.smoothing = false;
@@ -62,6 +66,7 @@
   // The page as the host shows it: smoothing asks WebGL for its antialiasing
   // once, so a change once it runs loads the page again, its settings kept.
   function reloadForSmoothing() {
+    state.pausedAtReload = paused;
     keep();
     var address = new URL(location.href);
     if (setting('smoothing')) address.searchParams.delete('smoothing');
@@ -110,8 +115,9 @@
 
   function limitFrames(framesPerSecond) {
     var number = Number(framesPerSecond);
-    frameLimit = isFinite(number) && number > 0 ? number : 0;
-    if (started) module._ondrel_web_frame_limit(frameLimit);
+    state.frameLimit = isFinite(number) && number > 0 ? number : 0;
+    keep();
+    if (started) module._ondrel_web_frame_limit(state.frameLimit);
   }
 
   // A file the host names by its path, as the URL its documentation builds
@@ -209,7 +215,7 @@
         Object.keys(Defaults).forEach(function (name) {
           if (name !== 'smoothing' && name in state.settings) hand(name);
         });
-        if (frameLimit) module._ondrel_web_frame_limit(frameLimit);
+        if (state.frameLimit) module._ondrel_web_frame_limit(state.frameLimit);
         if (paused) module._ondrel_web_pause(1);
         if ((listed || state.pictures.length) && pictures()) showFolder();
       });

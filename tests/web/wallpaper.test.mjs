@@ -216,7 +216,13 @@ describe('Chromium, as both hosts run the page', () => {
     await running(page);
     assert.equal(await antialiased(page), false, 'smoothing off');
     assert.deepEqual(await programSettings(page), chosen, 'the settings kept over the reload');
+    // Changed while the host has it paused, it stays paused over the reload.
+    await page.evaluate(() => window.livelyWallpaperPlaybackChanged('{"IsPaused":true}'));
     await Promise.all([page.waitForNavigation(), page.evaluate(() => window.livelyPropertyListener('smoothing', true))]);
+    await waitForProgram(page);
+    await sleep(500);
+    assert.equal(await framesDrawn(page), 0, 'frames drawn while paused');
+    await page.evaluate(() => window.livelyWallpaperPlaybackChanged('{"IsPaused":false}'));
     await running(page);
     assert.equal(await antialiased(page), true, 'smoothing on again');
 
