@@ -16,6 +16,13 @@ void ResetApplicationState();
 float NextFrameStep(double now, double lastFrameTime); // a step above 0.1 s becomes 0.05 s
 float TitleCaptionAlpha(float nowSeconds);             // 1 at 0 s, 0 at 6 s, fastest at first
 
+// A wallpaper host's settings as the program's values: the speed or size
+// factor after that many presses of the faster key (below 0: the slower) from
+// 1.0, each narrowed to a float as the key leaves it; the seconds a picture
+// stays, within 1 to 86400 (not a number: the default 30).
+float FactorAfterPresses(int presses);
+double HostPictureSeconds(double seconds);
+
 // The text --help or --version asks for (the first of them given), or null
 // when the command line is all GLUT's.
 const char* OwnOptionText(int argc, char** argv);

@@ -1,15 +1,16 @@
 // The platform in the browser (Emscripten): the page's clock (the test
 // entry's when the page is opened as it) and the pictures packed into the
 // root of the virtual file system. The page's GLUT is web/'s.
-// The clock stands still while the page is hidden: a browser draws no
-// frames then, and the animation goes on where it was when the page is
-// seen again instead of leaping over the time it was away.
+// The clock stands still while the page is hidden or its wallpaper host has
+// paused it (the page's GLUT keeps that clock): a browser draws no frames
+// then, and the animation goes on where it was when the page is seen again
+// instead of leaping over the time it was away.
 #include <cerrno>       // errno, EISDIR, ENODEV
 #include <cstdio>       // fopen, snprintf
 #include <cstring>      // strcmp, strerror
 #include <dirent.h>     // opendir, readdir, closedir
 #include <sys/stat.h>   // fstat, stat, S_ISREG
-#include <emscripten.h> // EM_JS
+#include <emscripten.h> // EMSCRIPTEN_KEEPALIVE
 
 #include "shell/platform.h"
 #include "web/web.h"
@@ -20,33 +21,10 @@ namespace {
 constexpr int64_t CountsPerSecond = 1000000; // the counter counts microseconds
 constexpr int64_t CountsPerMs = CountsPerSecond / 1000;
 
-// performance.now() less the time the page has been hidden.
-EM_JS(double, SeenMs, (), {
-    var clock = Module.seenClock;
-    if (!clock) {
-        clock = Module.seenClock = {
-            hiddenMs : 0,
-            hiddenSince : document.hidden ? performance.now() : -1
-        };
-        document.addEventListener(
-            'visibilitychange', function() {
-                var now = performance.now();
-                if (document.hidden) {
-                    if (clock.hiddenSince < 0) clock.hiddenSince = now;
-                } else if (clock.hiddenSince >= 0) {
-                    clock.hiddenMs += now - clock.hiddenSince;
-                    clock.hiddenSince = -1;
-                }
-            });
-    }
-    var now = performance.now();
-    return now - clock.hiddenMs - (clock.hiddenSince >= 0 ? now - clock.hiddenSince : 0);
-});
-
 } // namespace
 
 int64_t QueryCounter() {
-    double ms = PageTestEntry() ? PageTestClockMs() : SeenMs();
+    double ms = PageTestEntry() ? PageTestClockMs() : PageSeenMs();
     return int64_t(ms * double(CountsPerMs));
 }
 

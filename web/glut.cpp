@@ -6,6 +6,8 @@
 // its own pixels, a whole number of device pixels each (conversions.h), so
 // its text is as large on a phone as on a monitor. A lost WebGL context is
 // waited out and restored. The test entry (test_entry.cpp) draws frames only when asked.
+// A wallpaper host may pause the frames (none is asked of the browser, the
+// clock stands still) and limit their rate.
 #include <cstdio>       // fprintf
 #include <cstdlib>      // atexit, exit
 #include <emscripten.h> // EM_JS, EMSCRIPTEN_KEEPALIVE, emscripten_get_now
@@ -51,10 +53,12 @@ EM_JS(void, EnterBrowserFullScreen, (), {
     if (answer && answer.catch) answer.catch(function(){});
 });
 
-// ?smoothing=0 on the page's address: a context without antialiasing, as
-// --no-smoothing asks of a desktop window.
-EM_JS(int, PageAsksNoSmoothing, (),
-      { return new URLSearchParams(location.search).get('smoothing') == '0' ? 1 : 0; });
+// ?smoothing=0 on the page's address, or a wallpaper host's setting: a
+// context without antialiasing, as --no-smoothing asks of a desktop window.
+EM_JS(int, PageAsksNoSmoothing, (), {
+    var query = new URLSearchParams(location.search);
+    return query.get('smoothing') == '0' || Module.noSmoothing === true ? 1 : 0;
+});
 
 EM_JS(void, LeaveBrowserFullScreen, (), {
     if (!(document.fullscreenElement || document.webkitFullscreenElement)) return;
@@ -64,9 +68,11 @@ EM_JS(void, LeaveBrowserFullScreen, (), {
 });
 
 // Each animation frame runs one turn of the loop until the program exits;
-// exit() unwinds as an ExitStatus, which ends the frames quietly.
+// exit() unwinds as an ExitStatus, which ends the frames quietly. The
+// request is kept, so that a wallpaper host's pause takes it back.
 EM_JS(void, StartAnimationFrames, (), {
     function turn() {
+        Module.frameRequest = 0;
         var more;
         try {
             more = _ondrel_web_frame();
@@ -74,9 +80,49 @@ EM_JS(void, StartAnimationFrames, (), {
             if (e instanceof ExitStatus || e == 'unwind') return;
             throw e;
         }
-        if (more) requestAnimationFrame(turn);
+        if (more) Module.frameRequest = requestAnimationFrame(turn);
     }
-    requestAnimationFrame(turn);
+    if (!Module.frameRequest) Module.frameRequest = requestAnimationFrame(turn);
+});
+
+EM_JS(void, StopAnimationFrames, (), {
+    if (Module.frameRequest) cancelAnimationFrame(Module.frameRequest);
+    Module.frameRequest = 0;
+});
+
+// The page's clock: performance.now() less the time the page was hidden or
+// its wallpaper host had it paused. paused: 1 or 0 sets the host's pause,
+// -1 only reads.
+EM_JS(double, SeenClock, (int paused), {
+    var clock = Module.seenClock;
+    if (!clock) {
+        clock = Module.seenClock = {
+            stoppedMs : 0,
+            since : document.hidden ? performance.now() : -1,
+            hidden : document.hidden,
+            paused : false
+        };
+        clock.update = function() {
+            var now = performance.now();
+            var stopped = clock.hidden || clock.paused;
+            if (stopped && clock.since < 0) clock.since = now;
+            if (!stopped && clock.since >= 0) {
+                clock.stoppedMs += now - clock.since;
+                clock.since = -1;
+            }
+        };
+        document.addEventListener(
+            'visibilitychange', function() {
+                clock.hidden = document.hidden;
+                clock.update();
+            });
+    }
+    if (paused >= 0) {
+        clock.paused = paused != 0;
+        clock.update();
+    }
+    var now = performance.now();
+    return now - clock.stoppedMs - (clock.since >= 0 ? now - clock.since : 0);
 });
 
 // Mouse, pen and touch, one path: presses on the canvas, the rest anywhere
@@ -193,6 +239,10 @@ bool SizeStale = true;
 
 bool RedisplayPosted = false;
 bool Stopped = false; // the program has exited
+// A wallpaper host's pause (no frames at all) and its frame-rate limit (0: none).
+bool HostPaused = false;
+double FrameLimit = 0;
+double NextFrameDueMs = 0;
 int InputDepth = 0;   // inside a key or mouse handler: a gesture, for full screen
 int ButtonsDown = 0;  // bit per GLUT button
 int PointerX = 0, PointerY = 0;
@@ -401,10 +451,10 @@ void StopGlut() {
 // One turn of the loop, each animation frame: the size, then the frame the
 // idle callback asked for. The test entry draws only when asked.
 extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_frame() {
-    if (Stopped) return 0;
+    if (Stopped || HostPaused) return 0;
     DeliverReshape();
     if (PageTestEntry()) return 1;
-    if (RedisplayPosted) {
+    if (RedisplayPosted && FrameDue(FrameLimit, emscripten_get_now(), NextFrameDueMs)) {
         RedisplayPosted = false;
         Display();
     }
@@ -459,6 +509,30 @@ extern "C" EMSCRIPTEN_KEEPALIVE int ondrel_web_context(int restored) {
 extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_timer(int slot) {
     GlutTimer timer = TakeTimer(slot);
     if (!Stopped && timer.callback) timer.callback(timer.value);
+}
+
+// A wallpaper host's pause: no frame is asked of the browser and the clock
+// stands still, as for a hidden page; going on asks for one at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_pause(int paused) {
+    if (Stopped || HostPaused == (paused != 0)) return;
+    HostPaused = paused != 0;
+    SeenClock(HostPaused ? 1 : 0);
+    if (HostPaused) {
+        StopAnimationFrames();
+    } else {
+        NextFrameDueMs = 0;
+        StartAnimationFrames();
+    }
+}
+
+// A wallpaper host's frame-rate limit, frames a second; 0 or less: none.
+extern "C" EMSCRIPTEN_KEEPALIVE void ondrel_web_frame_limit(double framesPerSecond) {
+    FrameLimit = framesPerSecond > 0 ? framesPerSecond : 0;
+    NextFrameDueMs = 0;
+}
+
+double PageSeenMs() {
+    return SeenClock(-1);
 }
 
 // The test entry's frame, at once.

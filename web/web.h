@@ -9,3 +9,7 @@ bool PageTestEntry();
 
 // The test entry's clock in milliseconds: 0 until a test sets it.
 double PageTestClockMs();
+
+// The page's clock in milliseconds: performance.now() less the time the page
+// was hidden or its wallpaper host had it paused (glut.cpp).
+double PageSeenMs();

@@ -38,6 +38,8 @@ run_in_tree() { (cd "$tree" && "$@") >"$work/out" 2>&1 || { cat "$work/out"; ret
 if [ "$web" = 1 ]; then
     check "scripts/web --build builds the page there" run_in_tree scripts/web --build
     check "... with the pictures packed" test -s "$tree/build-web/site/index.data"
+    check "... and the wallpapers beside it" test -s "$tree/build-web/ondrel-lively.zip" -a \
+        -s "$tree/build-web/wallpaper-engine/index.html"
     [ "$failures" -eq 0 ]
     exit
 fi

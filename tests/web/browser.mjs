@@ -12,8 +12,8 @@ export const BrowserPath = process.env.ONDREL_CHROMIUM || '/usr/bin/chromium';
 export const FirefoxPath = process.env.ONDREL_FIREFOX || '/usr/bin/firefox-esr';
 export const Engines = ['chromium', 'firefox', 'webkit'];
 
-// { webgl: false } starts the browser without WebGL.
-export async function launchBrowser({ webgl = true } = {}) {
+// { webgl: false } starts the browser without WebGL; `args` are more of its switches.
+export async function launchBrowser({ webgl = true, args = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'ondrel-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: BrowserPath,
@@ -22,7 +22,7 @@ export async function launchBrowser({ webgl = true } = {}) {
       '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--disable-quic', `--user-data-dir=${profile}`,
-      ...(webgl ? [] : ['--disable-webgl', '--disable-3d-apis']),
+      ...(webgl ? [] : ['--disable-webgl', '--disable-3d-apis']), ...args,
     ],
   });
   browser.name = 'chromium';

@@ -161,6 +161,39 @@ TEST(WebGlut, TimerSlots) {
     EXPECT_EQ(fired, TimerSlots);
 }
 
+// A wallpaper host's frame-rate limit: on a display of any refresh, the
+// frames keep the limit's pace and never pass it; without a limit every
+// display refresh draws.
+TEST(WebGlut, FrameRateLimit) {
+    const struct {
+        double limit, refreshHz;
+        int drawnInTenSeconds; // the frames the refreshes give within the limit
+    } cases[] = {
+        {30, 60, 300},   {30, 144, 300}, {24, 60, 240}, {60, 60, 600}, {45, 60, 450},
+        {30, 59.5, 300}, {120, 60, 600}, {0, 60, 600},  {-5, 60, 600},
+    };
+    for (const auto& c : cases) {
+        double due = 0;
+        int drawn = 0;
+        double period = 1000.0 / c.refreshHz;
+        // A refresh a little early or late, as a browser's animation frames come.
+        for (int i = 0; i < int(10 * c.refreshHz); i++)
+            drawn += FrameDue(c.limit, 5000 + i * period + (i % 3 - 1) * 0.8, due) ? 1 : 0;
+        SCOPED_TRACE(testing::Message() << c.limit << " a second at " << c.refreshHz << " Hz");
+        if (c.limit > 0) {
+            EXPECT_LE(drawn, int(10 * c.limit) + 1);
+        }
+        EXPECT_GE(drawn, c.drawnInTenSeconds - 1);
+        EXPECT_LE(drawn, c.drawnInTenSeconds + 1);
+    }
+    double due = 0;
+    EXPECT_TRUE(FrameDue(30, 1000, due)) << "the first frame of a new limit at once";
+    EXPECT_FALSE(FrameDue(30, 1010, due));
+    EXPECT_TRUE(FrameDue(30, 1032, due)) << "a frame up to 2 ms early is on time";
+    EXPECT_TRUE(FrameDue(30, 5000, due)) << "after a long wait, one frame";
+    EXPECT_FALSE(FrameDue(30, 5010, due)) << "and no burst to catch up";
+}
+
 TEST(WebGlut, WholeDevicePixelsPerProgramPixel) {
     const struct {
         double ratio;

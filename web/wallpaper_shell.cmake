@@ -1,0 +1,15 @@
+# The wallpaper's page (cmake -P): the page (PAGE) with the host glue (GLUE)
+# put before its script, and without what a page from the disk cannot load
+# (the web app's manifest and icon). Writes OUTPUT when it changed.
+file(READ "${PAGE}" page)
+file(READ "${GLUE}" glue)
+set(anchor "<template id=\"program\">")
+string(FIND "${page}" "${anchor}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "${PAGE} has no ${anchor} to put the host glue before")
+endif()
+string(REPLACE "${anchor}" "<script>\n${glue}</script>\n${anchor}" page "${page}")
+string(REGEX REPLACE "<link rel=\"(manifest|apple-touch-icon)\"[^>]*>\n" "" page "${page}")
+file(WRITE "${OUTPUT}.new" "${page}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUTPUT}.new" "${OUTPUT}")
+file(REMOVE "${OUTPUT}.new")
