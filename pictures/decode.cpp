@@ -1,7 +1,8 @@
 // The user's pictures on the desktop: a file's format told by its first
 // bytes, handed to that format's decoder (libjpeg-turbo, libpng, libwebp,
-// giflib, or the BMP reader here), and the centre square it gives resampled
-// to the texture's side, stood upright and given its alpha. Files are read
+// libheif, giflib, or the BMP reader here), and the centre square it gives
+// turned into sRGB from its profile, resampled to the texture's side, stood
+// upright and given its alpha. Files are read
 // as the decoder asks, never whole, but for WebP, whose decoder takes a buffer.
 #include "pictures/pictures.h"
 
@@ -17,10 +18,10 @@
 namespace {
 
 constexpr unsigned char OpaqueAlpha = 250; // as the sunset picture: a trace of the stars shows
-constexpr size_t SniffBytes = 12;
+constexpr size_t SniffBytes = 64; // a HEIF's 'ftyp' box and its first brands
 thread_local char Reason[200];
 
-enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Webp };
+enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Webp, Heif };
 
 Format Sniff(const unsigned char* head, size_t length) {
     auto starts = [&](const char* magic, size_t n, size_t at = 0) {
@@ -31,6 +32,7 @@ Format Sniff(const unsigned char* head, size_t length) {
     if (starts("\x89PNG\r\n\x1a\n", 8)) return Format::Png;
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) return Format::Gif;
     if (starts("RIFF", 4) && starts("WEBP", 4, 8)) return Format::Webp;
+    if (IsHeif(head, length)) return Format::Heif;
     if (starts("BM", 2)) return Format::Bmp;
     return Format::Unknown;
 }
@@ -64,6 +66,10 @@ struct FreeOnExit {
 const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* rgba) {
     const int channels = square.channels;
     size_t texels = size_t(side) * size_t(side);
+    // Before resampling, which averages colours as sRGB ones.
+    if (square.profile)
+        ConvertToSrgb(square.profile, square.profileBytes, square.pixels,
+                      size_t(square.side) * size_t(square.side), channels);
     FreeOnExit resampled{malloc(texels * 4)};
     FreeOnExit upright{square.orientation == 1 ? nullptr : malloc(texels * 4)};
     if (!resampled.memory || (square.orientation != 1 && !upright.memory))
@@ -133,13 +139,16 @@ const char* Decode(PictureInput* input, const unsigned char* head, size_t headLe
         reason =
             DecodeWebp(static_cast<unsigned char*>(whole.memory), input->length, side, &square);
         break;
+    case Format::Heif:
+        reason = DecodeHeif(input, side, &square);
+        break;
     case Format::Unknown:
-        reason = "not a picture this program reads (PNG, JPEG, WebP, BMP or GIF)";
+        reason = "not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)";
         break;
     }
     free(whole.memory);
     whole.memory = nullptr;
-    FreeOnExit pixels{square.pixels};
+    FreeOnExit pixels{square.pixels}, profile{square.profile};
     if (reason) return reason;
     return FinishSquare(square, side, rgba);
 }

@@ -123,6 +123,10 @@ const char* DecodeBmp(PictureInput* input, int, DecodedSquare* square) {
     const char* reason = nullptr;
     if (!SkipInput(input, size_t(rowBytes * uint64_t(firstStored)))) reason = Short();
     for (int k = 0; k < crop.side && !reason; ++k) {
+        if (DecodeStopped()) {
+            reason = DecodeStoppedReason;
+            break;
+        }
         int y = topDown ? k : crop.side - 1 - k; // within the square
         if (!SkipInput(input, size_t(first)) || ReadInput(input, part, partBytes) != partBytes ||
             (k + 1 < crop.side && !SkipInput(input, size_t(rowBytes - end)))) {
@@ -145,9 +149,5 @@ const char* DecodeBmp(PictureInput* input, int, DecodedSquare* square) {
         }
     }
     free(part);
-    if (reason) {
-        free(square->pixels);
-        square->pixels = nullptr;
-    }
     return reason;
 }

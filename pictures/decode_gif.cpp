@@ -87,21 +87,14 @@ const char* DecodeGif(PictureInput* input, int, DecodedSquare* square) {
     SquareCrop crop = CentreSquare(canvasWidth, canvasHeight);
     if (!AllocateSquare(square, crop.side, 3)) return "out of memory while decoding it";
     d.line = static_cast<GifPixelType*>(malloc(size_t(frame.Width)));
-    if (!d.line) {
-        free(square->pixels);
-        square->pixels = nullptr;
-        return "out of memory while decoding it";
-    }
+    if (!d.line) return "out of memory while decoding it";
     const int lastRow = crop.y + crop.side;
     for (int row = 0; row < frame.Height; ++row) {
         int y = frame.Top + FrameRow(row, frame.Height, frame.Interlace);
         // Stored in order, the rows below the square are never decompressed.
         if (!frame.Interlace && y >= lastRow) break;
-        if (DGifGetLine(d.gif, d.line, frame.Width) == GIF_ERROR) {
-            free(square->pixels);
-            square->pixels = nullptr;
-            return Damaged(d.gif->Error);
-        }
+        if (DecodeStopped()) return DecodeStoppedReason;
+        if (DGifGetLine(d.gif, d.line, frame.Width) == GIF_ERROR) return Damaged(d.gif->Error);
         if (y < crop.y || y >= lastRow) continue;
         unsigned char* to = square->pixels + size_t(y - crop.y) * size_t(crop.side) * 3;
         for (int x = frame.Left > crop.x ? frame.Left : crop.x;

@@ -1,5 +1,6 @@
 // PNG through libpng: 16 bits a channel stripped to 8, palette and grey
-// expanded to RGB, a PNG's own alpha (an alpha channel or a tRNS chunk) kept.
+// expanded to RGB, a PNG's own alpha (an alpha channel or a tRNS chunk) kept,
+// its orientation from an eXIf chunk and its ICC profile from iCCP.
 // Only the rows up to the centre square's last are inflated (the file is
 // pushed to libpng a block at a time), so data that
 // inflates far past what the picture needs is never read; the ancillary
@@ -9,15 +10,19 @@
 #include <csetjmp> // setjmp
 #include <cstdlib> // free
 #include <cstring> // memcpy
+#include <memory>  // unique_ptr
+#include <new>     // nothrow
 
 #include <png.h>
 
 namespace {
 
 // Chunks that libpng would otherwise decompress or keep: none changes the pixels shown.
-constexpr png_byte IgnoredChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+// (eXIf and iCCP do: the picture's orientation and colours.)
+constexpr png_byte IgnoredChunks[] = "bKGD\0cHRM\0gAMA\0hIST\0iTXt\0oFFs\0pCAL\0pHYs\0"
                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
-constexpr int IgnoredChunkCount = 17;
+constexpr int IgnoredChunkCount = 15;
+constexpr png_byte ExifChunk[] = "eXIf";
 constexpr png_uint_32 MostSide = 1000000;            // libpng's own default, said here
 constexpr png_alloc_size_t MostChunkBytes = 8000000; // likewise
 constexpr png_uint_32 MostAncillaryChunks = 1000;
@@ -36,7 +41,8 @@ void LeaveWithError(png_structp png, png_const_charp message) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// What the callbacks share, and what a long jump may come back to.
+// What the callbacks share, and what a long jump may come back to: on the
+// heap, as a local changed after setjmp would be indeterminate after the jump.
 struct Decoder {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -68,6 +74,19 @@ void HeaderRead(png_structp png, png_infop info) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (const char* reason = PixelLimitReason(width, height)) Refuse(d, reason);
+    // Chunks before the pixels: where a viewer finds them.
+    // libpng's pushed reading takes eXIf for a chunk it does not know.
+    png_unknown_chunkp unknown = nullptr;
+    const int unknownCount = png_get_unknown_chunks(png, info, &unknown);
+    for (int i = 0; i < unknownCount; ++i)
+        if (std::memcmp(unknown[i].name, "eXIf", 4) == 0 && unknown[i].data)
+            d->square->orientation = TiffOrientation(unknown[i].data, unknown[i].size);
+    png_charp name = nullptr;
+    png_bytep profile = nullptr;
+    png_uint_32 profileBytes = 0;
+    int compression = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profileBytes) && profile)
+        KeepProfile(d->square, profile, profileBytes);
     const int colourType = png_get_color_type(png, info);
     const bool keepAlpha =
         (colourType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
@@ -97,6 +116,7 @@ void HeaderRead(png_structp png, png_infop info) {
 // One row of the picture, or of an interlaced pass's smaller picture.
 void RowRead(png_structp png, png_bytep row, png_uint_32 number, int pass) {
     Decoder* d = Of(png);
+    if (DecodeStopped()) Refuse(d, DecodeStoppedReason);
     if (!row || d->done) return;
     png_uint_32 y = number, startColumn = 0, columnStep = 1, rowStep = 1;
     if (d->interlaced) {
@@ -127,41 +147,42 @@ void RowRead(png_structp png, png_bytep row, png_uint_32 number, int pass) {
 } // namespace
 
 const char* DecodePng(PictureInput* input, int, DecodedSquare* square) {
-    Decoder d;
-    d.square = square;
-    d.png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &d.failure, LeaveWithError, IgnoreWarning);
-    if (!d.png) return "out of memory while decoding it";
-    d.info = png_create_info_struct(d.png);
-    if (!d.info) return "out of memory while decoding it";
-    if (setjmp(png_jmpbuf(d.png))) {
-        free(square->pixels);
-        square->pixels = nullptr;
-        if (d.reason) return d.reason;
-        return FormatReason("damaged or truncated (%s)", d.failure.message);
+    std::unique_ptr<Decoder> owner(new (std::nothrow) Decoder);
+    Decoder* const d = owner.get(); // set once, before setjmp
+    if (!d) return "out of memory while decoding it";
+    d->square = square;
+    d->png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &d->failure, LeaveWithError, IgnoreWarning);
+    if (!d->png) return "out of memory while decoding it";
+    d->info = png_create_info_struct(d->png);
+    if (!d->info) return "out of memory while decoding it";
+    if (setjmp(png_jmpbuf(d->png))) {
+        if (d->reason) return d->reason;
+        return FormatReason("damaged or truncated (%s)", d->failure.message);
     }
     // A chunk's checksum is not checked, as before libpng: damage in the
     // pixels still shows in the compressed data's own check.
-    png_set_crc_action(d.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-    png_set_user_limits(d.png, MostSide, MostSide);
-    png_set_chunk_malloc_max(d.png, MostChunkBytes);
-    png_set_chunk_cache_max(d.png, MostAncillaryChunks);
-    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks, IgnoredChunkCount);
+    png_set_crc_action(d->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_user_limits(d->png, MostSide, MostSide);
+    png_set_chunk_malloc_max(d->png, MostChunkBytes);
+    png_set_chunk_cache_max(d->png, MostAncillaryChunks);
+    png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks, IgnoredChunkCount);
+    png_set_keep_unknown_chunks(d->png, PNG_HANDLE_CHUNK_ALWAYS, ExifChunk, 1);
     // libpng's pushed reading: the file is handed over a block at a time and
     // no more once the square is whole. Pulled reading would inflate all the
     // rest of the data after the picture's last row.
-    png_set_progressive_read_fn(d.png, &d, HeaderRead, RowRead, nullptr);
+    png_set_progressive_read_fn(d->png, d, HeaderRead, RowRead, nullptr);
     unsigned char block[ReadBlockBytes];
-    for (bool first = true; !d.done; first = false) {
+    for (bool first = true; !d->done; first = false) {
         size_t got = ReadInput(input, block, sizeof block);
-        if (got == 0) png_error(d.png, "the file ends early");
+        if (got == 0) png_error(d->png, "the file ends early");
         // The size, from the header chunk itself: libpng tells it only when
         // the pixels begin, and a file may end before.
         if (first && got >= HeaderSizeEnd && std::memcmp(block + 12, "IHDR", 4) == 0)
             if (const char* reason =
                     PixelLimitReason(png_get_uint_32(block + 16), png_get_uint_32(block + 20)))
                 return reason;
-        png_process_data(d.png, d.info, block, got);
+        png_process_data(d->png, d->info, block, got);
     }
     return nullptr;
 }

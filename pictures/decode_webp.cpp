@@ -1,10 +1,12 @@
 // WebP through libwebp: lossy or lossless, with its alpha when the file has
 // one. The decoder crops the centre square itself and, when it is larger
 // than the texture, scales it down to the texture's side as it decodes.
-// Animated files are not read. libwebp takes the file as one buffer.
+// Its EXIF chunk's orientation and ICCP chunk's profile are read from the
+// file's chunks. Animated files are not read. libwebp takes the file as one buffer.
 #include "pictures/pictures.h"
 
-#include <cstdlib> // free
+#include <cstdint> // uint32_t
+#include <cstring> // memcmp
 
 #include <webp/decode.h>
 
@@ -23,6 +25,31 @@ const char* Damaged(VP8StatusCode status) {
         return "a WebP this program cannot read (an animation?)";
     default:
         return "damaged or truncated (WebP data the decoder refuses)";
+    }
+}
+
+uint32_t Little32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The extended format's chunks after "RIFF", its size and "WEBP": four
+// letters, a size, the data, a pad byte to an even size. Only the EXIF and
+// ICCP chunks are taken; each size is checked against the file's end.
+void ReadChunks(const unsigned char* bytes, size_t length, DecodedSquare* square) {
+    constexpr size_t RiffHeaderBytes = 12, ChunkHeaderBytes = 8;
+    for (size_t at = RiffHeaderBytes; at + ChunkHeaderBytes <= length;) {
+        const unsigned char* chunk = bytes + at;
+        size_t size = Little32(chunk + 4);
+        if (size > length - at - ChunkHeaderBytes) return;
+        const unsigned char* data = chunk + ChunkHeaderBytes;
+        if (std::memcmp(chunk, "EXIF", 4) == 0)
+            // Some writers keep JPEG's "Exif\0\0" before the TIFF header.
+            square->orientation = size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0
+                                      ? ExifOrientation(data, size)
+                                      : TiffOrientation(data, size);
+        else if (std::memcmp(chunk, "ICCP", 4) == 0)
+            KeepProfile(square, data, size);
+        at += ChunkHeaderBytes + size + (size & 1);
     }
 }
 
@@ -56,6 +83,8 @@ const char* DecodeWebp(const unsigned char* bytes, size_t length, int side, Deco
         config.options.use_scaling = 1;
         config.options.scaled_width = config.options.scaled_height = out = side;
     }
+    ReadChunks(bytes, length, square);
+    if (DecodeStopped()) return DecodeStoppedReason;
     if (!AllocateSquare(square, out, channels)) return "out of memory while decoding it";
     config.output.colorspace = channels == 4 ? MODE_RGBA : MODE_RGB;
     config.output.is_external_memory = 1;
@@ -64,10 +93,5 @@ const char* DecodeWebp(const unsigned char* bytes, size_t length, int side, Deco
     config.output.u.RGBA.size = size_t(out) * size_t(out) * size_t(channels);
     status = WebPDecode(bytes, length, &config);
     WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) {
-        free(square->pixels);
-        square->pixels = nullptr;
-        return Damaged(status);
-    }
-    return nullptr;
+    return status == VP8_STATUS_OK ? nullptr : Damaged(status);
 }

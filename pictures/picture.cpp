@@ -1,6 +1,6 @@
 // The parts of turning a user's picture into a texture image that every
 // build shares, decoders apart: the texture's side, the centre square a
-// photo frame shows, a JPEG's EXIF orientation and the turn or mirror that
+// photo frame shows, a picture's EXIF orientation and the turn or mirror that
 // stands the square as a viewer shows it. Pure, so tested without a file.
 #include "pictures/pictures.h"
 
@@ -42,8 +42,11 @@ int ExifOrientation(const unsigned char* app1, size_t length) {
     if (length < ExifHeaderBytes + TiffHeaderBytes ||
         std::memcmp(app1, "Exif\0\0", ExifHeaderBytes) != 0)
         return 1;
-    const unsigned char* tiff = app1 + ExifHeaderBytes;
-    size_t size = length - ExifHeaderBytes;
+    return TiffOrientation(app1 + ExifHeaderBytes, length - ExifHeaderBytes);
+}
+
+int TiffOrientation(const unsigned char* tiff, size_t size) {
+    if (size < TiffHeaderBytes) return 1;
     bool big;
     if (std::memcmp(tiff, "MM\0*", 4) == 0)
         big = true;

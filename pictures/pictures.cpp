@@ -35,7 +35,8 @@ bool HasPictureExtension(const char* name) {
     if (length == 0 || length >= sizeof extension) return false;
     for (size_t i = 0; i < length; ++i)
         extension[i] = char(tolower(static_cast<unsigned char>(dot[1 + i])));
-    static const char* const Known[] = {"png", "jpg", "jpeg", "webp", "bmp", "gif"};
+    static const char* const Known[] = {"png", "jpg", "jpeg", "webp", "heic", "heif", "avif",
+                                        "bmp", "gif"};
     for (const char* known : Known)
         if (strcmp(extension, known) == 0) return true;
     return false;

@@ -1,4 +1,4 @@
-// Pictures: the user's own pictures (PNG, JPEG, WebP, BMP, GIF) that take
+// Pictures: the user's own pictures (PNG, JPEG, WebP, HEIC, AVIF, BMP, GIF) that take
 // the built-in ones' place on the sheet: their decoders, their orientation,
 // the walk of a library, the order they are shown in, the thread that loads
 // them and the hand-over to the texture table between frames. Above
@@ -43,6 +43,8 @@ SquareCrop CentreSquare(int width, int height);
 // a TIFF header, its first IFD; either byte order); 1, as stored, when the
 // segment has none or is damaged.
 int ExifOrientation(const unsigned char* app1, size_t length);
+// The same from the TIFF header on, as a PNG's eXIf chunk holds it.
+int TiffOrientation(const unsigned char* tiff, size_t length);
 // Stands a side x side RGBA square as a viewer shows a picture of that EXIF
 // orientation: 2 mirrors it left to right, 3 turns it by 180 degrees, 4
 // mirrors it top to bottom, 5 swaps rows and columns, 6 turns it a quarter
@@ -51,7 +53,9 @@ int ExifOrientation(const unsigned char* app1, size_t length);
 void OrientSquare(const unsigned char* stored, int side, int orientation, unsigned char* shown);
 // Decodes a whole picture file held in memory into a side x side RGBA image
 // (side * side * 4 bytes): its centre square, upright as a JPEG's EXIF
-// orientation says, area-averaged (or, enlarged, bilinear), row 0 the
+// orientation says (a HEIF's rotation and mirror, a JPEG's, PNG's or WebP's
+// EXIF orientation), its colours turned into sRGB from its ICC profile when
+// it has one, area-averaged (or, enlarged, bilinear), row 0 the
 // picture's top at t = 0; alpha is a PNG's or WebP's own, 250 for every
 // other picture. Null on success, else why it is no picture (a string that
 // stays valid on the calling thread until its next call). Safe to call from
@@ -69,7 +73,8 @@ const char* ReadPictureFile(const char* path, int side, unsigned char* rgba);
 // `largestSide` (PictureSide's); `largestSide` for a side of 0 (not known).
 int PictureSideFor(int windowSide, int largestSide);
 
-// Whether a file name ends in .png, .jpg, .jpeg, .webp, .bmp or .gif, in any case.
+// Whether a file name ends in .png, .jpg, .jpeg, .webp, .heic, .heif, .avif,
+// .bmp or .gif, in any case.
 bool HasPictureExtension(const char* name);
 // The order pictures are tried in: a uniform random choice of at most
 // `capacity` of `count` candidates (seen one at a time, `count` not known
@@ -115,6 +120,8 @@ void MakePictureLevels(unsigned char* image, int side);
 // is left within a row or a scan: null, the default, never stops.
 void SetDecodeStop(const std::atomic<bool>* stop);
 bool DecodeStopped();
+// The reason a decode gives when it stopped so.
+constexpr const char* DecodeStoppedReason = "left unfinished (no longer wanted)";
 
 // ---- Loading them -------------------------------------------------------------
 
@@ -209,13 +216,28 @@ size_t ReadInput(PictureInput* input, void* to, size_t count);
 bool SkipInput(PictureInput* input, size_t count);
 
 // What a format's decoder hands back: the centre square of the picture at
-// the scale it was decoded at, as stored (before its orientation).
+// the scale it was decoded at, as stored (before its orientation), and the
+// ICC profile its colours are in. The caller frees both, whatever the
+// decoder returns; a decoder never frees them itself.
 struct DecodedSquare {
     unsigned char* pixels; // side x side pixels of `channels` bytes, malloc'd
     int side;
     int channels;    // 3, or 4 for the picture's own alpha
     int orientation; // EXIF, 1 for as stored
+    unsigned char* profile = nullptr; // ICC, malloc'd; null: sRGB
+    size_t profileBytes = 0;
 };
+// A larger profile is not read: the largest real ones (printers' tables) are a few MB.
+constexpr size_t MostProfileBytes = size_t(4) << 20;
+// Keeps a copy of an ICC profile for the square; a profile too large, or no
+// memory for it, is ignored as a damaged one is.
+void KeepProfile(DecodedSquare* square, const unsigned char* profile, size_t length);
+// Turns `count` pixels of `channels` bytes (3 RGB, 4 RGBA, the alpha kept)
+// from the ICC profile's colours into sRGB, in place. False, the pixels
+// untouched, when the profile cannot be read or is not an RGB one: the
+// picture is then shown as stored.
+bool ConvertToSrgb(const unsigned char* profile, size_t length, unsigned char* pixels,
+                   size_t count, int channels);
 // Allocates square->pixels for a square of that side and channels; false when out of memory.
 bool AllocateSquare(DecodedSquare* square, int side, int channels);
 // Null when a width x height picture is within the 64 megapixels, else the reason.
@@ -234,3 +256,7 @@ const char* DecodePng(PictureInput* input, int side, DecodedSquare* square);
 const char* DecodeGif(PictureInput* input, int side, DecodedSquare* square);
 const char* DecodeBmp(PictureInput* input, int side, DecodedSquare* square);
 const char* DecodeWebp(const unsigned char* bytes, size_t length, int side, DecodedSquare* square);
+const char* DecodeHeif(PictureInput* input, int side, DecodedSquare* square);
+// Whether the first bytes are those of a HEIF file (HEIC, AVIF and their
+// kin): an 'ftyp' box whose brands name one libheif reads.
+bool IsHeif(const unsigned char* head, size_t length);

@@ -70,5 +70,5 @@ ensure_fuzzer() {
 
 # What building and running the program needs; scripts/run asks for nothing more.
 RUN_PACKAGES=(g++ make cmake freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri libstb-dev
-    libjpeg-dev libpng-dev libwebp-dev libgif-dev)
+    libjpeg-dev libpng-dev libwebp-dev libgif-dev libheif-dev liblcms2-dev)
 BUILD_PACKAGES=("${RUN_PACKAGES[@]}" libfreetype-dev fonts-dejavu-core)

@@ -212,7 +212,7 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         got.push_back(line);
     const std::vector<std::string> want = {
         "ondrel: " + damaged + ": damaged or truncated",
-        "ondrel: " + text + ": not a picture this program reads (PNG, JPEG, WebP, BMP or GIF)",
+        "ondrel: " + text + ": not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)",
         "ondrel: " + huge + ": 10000 x 10000 pixels, more than the 64 megapixels allowed",
         "ondrel: " + fifo + ": not a regular file (a pipe, a device or a socket)",
         "ondrel: " + missing + ": no such file",
