@@ -1,7 +1,8 @@
 // Writes large photo-like JPEG files for the pictures' memory benchmark
 // (scripts/bench --pictures): smooth colour fields with fine grain, so they
 // compress as photos do, not as flat colour.
-//   make_photos FOLDER COUNT WIDTH HEIGHT
+//   make_photos FOLDER COUNT WIDTH HEIGHT [png]
+// With png: PNG files instead (photo-N.png), quickly compressed.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,9 @@
 #include <stb_image_write.h>
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: make_photos FOLDER COUNT WIDTH HEIGHT\n");
+    const bool png = argc == 6 && std::string(argv[5]) == "png";
+    if (argc != 5 && !png) {
+        std::fprintf(stderr, "usage: make_photos FOLDER COUNT WIDTH HEIGHT [png]\n");
         return 2;
     }
     std::string folder = argv[1];
@@ -32,8 +34,10 @@ int main(int argc, char** argv) {
                     p[c] = (unsigned char)(wave * 220 + (grain >> 28));
                 }
             }
-        std::string path = folder + "/photo-" + std::to_string(n + 1) + ".jpg";
-        if (!stbi_write_jpg(path.c_str(), width, height, 3, pixels.data(), 90)) {
+        std::string path = folder + "/photo-" + std::to_string(n + 1) + (png ? ".png" : ".jpg");
+        stbi_write_png_compression_level = 1;
+        if (png ? !stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3)
+                : !stbi_write_jpg(path.c_str(), width, height, 3, pixels.data(), 90)) {
             std::perror(path.c_str());
             return 1;
         }

@@ -91,6 +91,7 @@ enum class Op : uint8_t {
     LightModeli,
     BindTexture,
     TexImage2D,
+    TexSubImage2D,
     TexParameteri,
     TexEnvf,
     Viewport,
@@ -146,7 +147,8 @@ struct Image {
     GLint border;
     GLenum format, type;
     bool hasPixels;
-    std::vector<uint8_t> pixels; // tightly packed in `format`
+    std::vector<uint8_t> pixels;    // tightly packed in `format`; a part's as RGBA
+    GLint xoffset = 0, yoffset = 0; // a part's (glTexSubImage2D) place in its level
 };
 
 struct DisplayList {
@@ -307,6 +309,7 @@ void DoMateriali(GLenum face, GLenum pname, GLint param);
 void DoLightModeli(GLenum pname, GLint param);
 void DoBindTexture(GLenum target, GLuint texture);
 void DoTexImage2D(const Image& image);
+void DoTexSubImage2D(const Image& part);
 void DoTexParameteri(GLenum target, GLenum pname, GLint param);
 void DoTexEnvf(GLenum target, GLenum pname, float param);
 void DoViewport(GLint x, GLint y, GLsizei width, GLsizei height);
@@ -330,6 +333,8 @@ void DoCallList(GLuint name);
 // What a lost context needs to be made again (restore.cpp): each texture
 // image as given, until the texture is deleted.
 void KeepTextureImage(GLuint texture, const Image& image);
+// Writes a part (in its level's base format) into the kept image of its level.
+void KeepTexturePart(GLuint texture, const Image& part, GLenum base);
 void ForgetTexture(GLuint texture);
 
 // Device pixels per program pixel (pixels.cpp): the real viewport and

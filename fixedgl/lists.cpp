@@ -260,6 +260,9 @@ void Run(DisplayList& list) {
         case Op::TexImage2D:
             DoTexImage2D(list.images[c.data]);
             break;
+        case Op::TexSubImage2D:
+            DoTexSubImage2D(list.images[c.data]);
+            break;
         case Op::TexParameteri:
             DoTexParameteri(c.e[0], c.e[1], c.i[0]);
             break;

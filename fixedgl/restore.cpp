@@ -4,6 +4,7 @@
 // texture images, the display lists' vertices, the real state it mirrors),
 // so that the program draws on as if nothing had happened; the program's
 // own names for its textures stay the same.
+#include <algorithm> // copy
 #include <map>
 
 #include "fixedgl/layer.h"
@@ -26,6 +27,24 @@ void SetReal(GLenum cap, bool on) {
 
 void KeepTextureImage(GLuint texture, const Image& image) {
     KeptImages[texture][image.level] = image;
+}
+
+void KeepTexturePart(GLuint texture, const Image& part, GLenum base) {
+    Image& kept = KeptImages[texture][part.level];
+    const size_t texel = base == GL_RGBA              ? 4
+                         : base == GL_RGB             ? 3
+                         : base == GL_LUMINANCE_ALPHA ? 2
+                                                      : 1;
+    if (!kept.hasPixels) {
+        kept.pixels.assign(size_t(kept.width) * size_t(kept.height) * texel, 0);
+        kept.hasPixels = true;
+    }
+    for (GLsizei y = 0; y < part.height; y++)
+        std::copy(part.pixels.begin() + long(size_t(y) * size_t(part.width) * texel),
+                  part.pixels.begin() + long(size_t(y + 1) * size_t(part.width) * texel),
+                  kept.pixels.begin() +
+                      long((size_t(part.yoffset + y) * size_t(kept.width) + size_t(part.xoffset)) *
+                           texel));
 }
 
 void ForgetTexture(GLuint texture) {

@@ -184,6 +184,39 @@ void DoTexImage2D(const Image& image) {
     level.format = image.width > 0 && image.height > 0 ? base : 0;
 }
 
+// A part of a level already given (a picture's mip levels, or a band of
+// one): the part's RGBA narrowed to that level's base format.
+void DoTexSubImage2D(const Image& part) {
+    if (!Outside()) return;
+    if (part.target != GL_TEXTURE_2D) return SetError(GL_INVALID_ENUM);
+    EnsureReady();
+    int maxLevel = 0;
+    while ((S.maxTextureSize >> (maxLevel + 1)) > 0)
+        maxLevel++;
+    // Checked in Mesa's order, for calls with more than one fault.
+    if (part.level < 0 || part.level > maxLevel || part.level >= MaxLevels)
+        return SetError(GL_INVALID_VALUE);
+    if (Components(part.format) == 0 || part.type != GL_UNSIGNED_BYTE)
+        return SetError(GL_INVALID_ENUM);
+    const TextureInfo::Level& level = BoundTexture().levels[part.level];
+    if (level.format == 0) return SetError(GL_INVALID_OPERATION);
+    if (part.width < 0 || part.height < 0 || part.xoffset < 0 || part.yoffset < 0 ||
+        part.xoffset + part.width > level.width || part.yoffset + part.height > level.height)
+        return SetError(GL_INVALID_VALUE);
+    if (part.width == 0 || part.height == 0 || !part.hasPixels) return;
+    Image narrowed = part;
+    narrowed.pixels.clear();
+    narrowed.pixels.resize(part.pixels.size());
+    size_t n = 0;
+    for (size_t i = 0; i + 4 <= part.pixels.size(); i += 4)
+        n += Narrow(&part.pixels[i], level.format, &narrowed.pixels[n]);
+    narrowed.pixels.resize(n);
+    Flush();
+    glTexSubImage2D(GL_TEXTURE_2D, part.level, part.xoffset, part.yoffset, part.width, part.height,
+                    level.format, GL_UNSIGNED_BYTE, narrowed.pixels.data());
+    KeepTexturePart(S.a.boundTexture, narrowed, level.format);
+}
+
 void DoTexParameteri(GLenum target, GLenum pname, GLint param) {
     if (!Outside()) return;
     if (target != GL_TEXTURE_2D) return SetError(GL_INVALID_ENUM);
@@ -304,6 +337,35 @@ void FixedGlTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei
         return;
     }
     DoTexImage2D(image);
+}
+
+void FixedGlTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                          GLsizei height, GLenum format, GLenum type, const GLvoid* pixels) {
+    Image part{target, level, 0, width, height, 0, format, type, pixels != nullptr, {}};
+    part.xoffset = xoffset, part.yoffset = yoffset;
+    int in = Components(format);
+    // Widened to RGBA now; narrowed when made, to the level's format then.
+    if (pixels && in && type == GL_UNSIGNED_BYTE && width > 0 && height > 0 && width <= 1 << 16 &&
+        height <= 1 << 16) {
+        size_t align = size_t(S.unpackAlignment);
+        size_t row = (size_t(width) * size_t(in) + align - 1) / align * align;
+        const auto* bytes = static_cast<const uint8_t*>(pixels);
+        part.pixels.resize(size_t(width) * size_t(height) * 4);
+        for (GLsizei y = 0; y < height; y++)
+            for (GLsizei x = 0; x < width; x++)
+                Widen(bytes + size_t(y) * row + size_t(x) * size_t(in), format,
+                      &part.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+    } else {
+        part.hasPixels = false;
+    }
+    if (Compiling()) {
+        S.compiling.list.images.push_back(std::move(part));
+        Compile({Op::TexSubImage2D, {}, {}, {}, uint32_t(S.compiling.list.images.size() - 1)});
+        if (S.compiling.mode == GL_COMPILE) return;
+        DoTexSubImage2D(S.compiling.list.images.back());
+        return;
+    }
+    DoTexSubImage2D(part);
 }
 
 void FixedGlTexParameteri(GLenum target, GLenum pname, GLint param) {

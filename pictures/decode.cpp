@@ -18,7 +18,7 @@
 namespace {
 
 constexpr unsigned char OpaqueAlpha = 250; // as the sunset picture: a trace of the stars shows
-constexpr size_t SniffBytes = 64; // a HEIF's 'ftyp' box and its first brands
+constexpr size_t SniffBytes = 64;          // a HEIF's 'ftyp' box and its first brands
 thread_local char Reason[200];
 
 enum class Format { Unknown, Jpeg, Png, Gif, Bmp, Webp, Heif };
@@ -66,14 +66,22 @@ struct FreeOnExit {
 const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* rgba) {
     const int channels = square.channels;
     size_t texels = size_t(side) * size_t(side);
-    // Before resampling, which averages colours as sRGB ones.
-    if (square.profile)
+    FreeOnExit upright{square.orientation == 1 ? nullptr : malloc(texels * 4)};
+    if (square.orientation != 1 && !upright.memory) return "out of memory while resampling it";
+    unsigned char* stored =
+        square.orientation == 1 ? rgba : static_cast<unsigned char*>(upright.memory);
+    if (square.scaler) { // averaged as the rows came
+        FinishSquareScaler(square.scaler, OpaqueAlpha, stored);
+        if (square.orientation != 1) OrientSquare(stored, side, square.orientation, rgba);
+        return nullptr;
+    }
+    // Before resampling, which averages colours as sRGB ones; rows handed
+    // one at a time were turned as they came.
+    if (square.profile && !square.rowsHanded)
         ConvertToSrgb(square.profile, square.profileBytes, square.pixels,
                       size_t(square.side) * size_t(square.side), channels);
     FreeOnExit resampled{malloc(texels * 4)};
-    FreeOnExit upright{square.orientation == 1 ? nullptr : malloc(texels * 4)};
-    if (!resampled.memory || (square.orientation != 1 && !upright.memory))
-        return "out of memory while resampling it";
+    if (!resampled.memory) return "out of memory while resampling it";
     unsigned char* scaled = static_cast<unsigned char*>(resampled.memory);
     stbir_filter filter = square.side >= side ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
     int alphaChannel = channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE;
@@ -82,8 +90,7 @@ const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* r
                       STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filter, filter, STBIR_COLORSPACE_SRGB,
                       nullptr))
         return "out of memory while resampling it";
-    unsigned char* spread =
-        square.orientation == 1 ? rgba : static_cast<unsigned char*>(upright.memory);
+    unsigned char* spread = stored;
     if (channels == 4)
         std::memcpy(spread, scaled, texels * 4);
     else
@@ -101,6 +108,7 @@ const char* FinishSquare(const DecodedSquare& square, int side, unsigned char* r
 const char* Decode(PictureInput* input, const unsigned char* head, size_t headLength, int side,
                    unsigned char* rgba) {
     DecodedSquare square = {nullptr, 0, 3, 1};
+    square.texture = rgba;
     const char* reason = nullptr;
     FreeOnExit whole{nullptr};
     switch (Sniff(head, headLength)) {
@@ -148,9 +156,9 @@ const char* Decode(PictureInput* input, const unsigned char* head, size_t headLe
     }
     free(whole.memory);
     whole.memory = nullptr;
-    FreeOnExit pixels{square.pixels}, profile{square.profile};
-    if (reason) return reason;
-    return FinishSquare(square, side, rgba);
+    if (!reason) reason = FinishSquare(square, side, rgba);
+    ReleaseSquare(&square);
+    return reason;
 }
 
 } // namespace
@@ -211,7 +219,9 @@ const char* DecodePicture(const unsigned char* bytes, size_t length, int side,
     if (length > MostPictureFileBytes) return "larger than the 256 MB a picture file may take";
     static const unsigned char Nothing[1] = {0};
     PictureInput input = {bytes ? bytes : Nothing, bytes ? length : 0, 0, nullptr};
-    return Decode(&input, input.bytes, input.length, side, rgba);
+    // Told by the same first bytes as a file is: a HEIF's brands past them do not count.
+    return Decode(&input, input.bytes, input.length < SniffBytes ? input.length : SniffBytes, side,
+                  rgba);
 }
 
 const char* ReadPictureFile(const char* path, int side, unsigned char* rgba) {

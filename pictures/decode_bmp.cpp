@@ -45,7 +45,7 @@ const char* Short() {
 
 } // namespace
 
-const char* DecodeBmp(PictureInput* input, int, DecodedSquare* square) {
+const char* DecodeBmp(PictureInput* input, int side, DecodedSquare* square) {
     unsigned char header[FileHeaderBytes + LargestHeaderBytes + MaskBytes] = {};
     if (ReadInput(input, header, FileHeaderBytes + 4) != FileHeaderBytes + 4) return Short();
     const uint32_t pixelOffset = Little(header + 10, 4);
@@ -114,8 +114,10 @@ const char* DecodeBmp(PictureInput* input, int, DecodedSquare* square) {
     const uint64_t end = (uint64_t(crop.x + crop.side) * uint64_t(bits) + 7) / 8;
     const size_t partBytes = size_t(end - first);
     unsigned char* part = static_cast<unsigned char*>(malloc(partBytes));
-    if (!part || !AllocateSquare(square, crop.side, 3)) {
+    unsigned char* rgb = static_cast<unsigned char*>(malloc(size_t(crop.side) * 3));
+    if (!part || !rgb || !StartSquare(square, crop.side, 3, side, topDown)) {
         free(part);
+        free(rgb);
         return "out of memory while decoding it";
     }
     // Stored rows from the first that the square holds to its last.
@@ -133,7 +135,7 @@ const char* DecodeBmp(PictureInput* input, int, DecodedSquare* square) {
             reason = Short();
             break;
         }
-        unsigned char* to = square->pixels + size_t(y) * size_t(crop.side) * 3;
+        unsigned char* to = rgb;
         for (int i = 0; i < crop.side; ++i, to += 3) {
             uint64_t bit = uint64_t(crop.x + i) * uint64_t(bits) - first * 8;
             const unsigned char* p = part + bit / 8;
@@ -147,7 +149,9 @@ const char* DecodeBmp(PictureInput* input, int, DecodedSquare* square) {
                 to[0] = red.Of(pixel), to[1] = green.Of(pixel), to[2] = blue.Of(pixel);
             }
         }
+        PutSquareRow(square, y, rgb);
     }
     free(part);
+    free(rgb);
     return reason;
 }

@@ -6,7 +6,7 @@
 #include "pictures/pictures.h"
 
 #include <cstdlib> // free, malloc
-#include <cstring> // memcpy
+#include <cstring> // memset
 
 #include <gif_lib.h>
 
@@ -29,8 +29,10 @@ const char* Damaged(int error) {
 struct Decoder {
     GifFileType* gif = nullptr;
     GifPixelType* line = nullptr;
+    unsigned char* rgb = nullptr; // the square's part of a row
     ~Decoder() {
         free(line);
+        free(rgb);
         if (gif) DGifCloseFile(gif, nullptr);
     }
 };
@@ -49,7 +51,7 @@ int FrameRow(int row, int height, bool interlaced) {
 
 } // namespace
 
-const char* DecodeGif(PictureInput* input, int, DecodedSquare* square) {
+const char* DecodeGif(PictureInput* input, int side, DecodedSquare* square) {
     Decoder d;
     int error = 0;
     d.gif = DGifOpen(input, Read, &error);
@@ -85,9 +87,11 @@ const char* DecodeGif(PictureInput* input, int, DecodedSquare* square) {
     if (!colours) return "damaged (a GIF without colours)";
 
     SquareCrop crop = CentreSquare(canvasWidth, canvasHeight);
-    if (!AllocateSquare(square, crop.side, 3)) return "out of memory while decoding it";
+    if (!StartSquare(square, crop.side, 3, side, !frame.Interlace))
+        return "out of memory while decoding it";
     d.line = static_cast<GifPixelType*>(malloc(size_t(frame.Width)));
-    if (!d.line) return "out of memory while decoding it";
+    d.rgb = static_cast<unsigned char*>(malloc(size_t(crop.side) * 3));
+    if (!d.line || !d.rgb) return "out of memory while decoding it";
     const int lastRow = crop.y + crop.side;
     for (int row = 0; row < frame.Height; ++row) {
         int y = frame.Top + FrameRow(row, frame.Height, frame.Interlace);
@@ -96,7 +100,8 @@ const char* DecodeGif(PictureInput* input, int, DecodedSquare* square) {
         if (DecodeStopped()) return DecodeStoppedReason;
         if (DGifGetLine(d.gif, d.line, frame.Width) == GIF_ERROR) return Damaged(d.gif->Error);
         if (y < crop.y || y >= lastRow) continue;
-        unsigned char* to = square->pixels + size_t(y - crop.y) * size_t(crop.side) * 3;
+        std::memset(d.rgb, 0, size_t(crop.side) * 3);
+        unsigned char* to = d.rgb;
         for (int x = frame.Left > crop.x ? frame.Left : crop.x;
              x < frame.Left + frame.Width && x < crop.x + crop.side; ++x) {
             int index = d.line[x - frame.Left];
@@ -105,6 +110,7 @@ const char* DecodeGif(PictureInput* input, int, DecodedSquare* square) {
             unsigned char* p = to + size_t(x - crop.x) * 3;
             p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue;
         }
+        PutSquareRow(square, y - crop.y, d.rgb);
     }
     return nullptr;
 }

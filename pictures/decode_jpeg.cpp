@@ -89,9 +89,11 @@ struct Decoder {
     ErrorExit error;
     ScanLimit limit;
     JSAMPLE* row = nullptr;
+    unsigned char* rgb = nullptr; // a CMYK row's colours
     bool created = false;
     ~Decoder() {
         free(row);
+        free(rgb);
         if (created) jpeg_destroy_decompress(&cinfo);
     }
 };
@@ -153,7 +155,8 @@ const char* DecodeJpeg(PictureInput* input, int side, DecodedSquare* square) {
         free(profile);
     }
 
-    const bool cmyk = d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
+    const bool cmyk =
+        d->cinfo.jpeg_color_space == JCS_CMYK || d->cinfo.jpeg_color_space == JCS_YCCK;
     d->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     ChooseScale(&d->cinfo, side);
     jpeg_start_decompress(&d->cinfo);
@@ -167,21 +170,22 @@ const char* DecodeJpeg(PictureInput* input, int side, DecodedSquare* square) {
     jpeg_crop_scanline(&d->cinfo, &left, &columns);
     const size_t inset = size_t(crop.x) - left;
     const int components = d->cinfo.output_components;
-    if (!AllocateSquare(square, crop.side, 3)) return "out of memory while decoding it";
+    if (!StartSquare(square, crop.side, 3, side, true)) return "out of memory while decoding it";
     d->row = static_cast<JSAMPLE*>(malloc(size_t(d->cinfo.output_width) * size_t(components)));
-    if (!d->row) return "out of memory while decoding it";
+    if (cmyk) d->rgb = static_cast<unsigned char*>(malloc(size_t(crop.side) * 3));
+    if (!d->row || (cmyk && !d->rgb)) return "out of memory while decoding it";
     // The rows above the square are skipped (entropy-decoded, no more); those below, never read.
     if (crop.y > 0 && jpeg_skip_scanlines(&d->cinfo, JDIMENSION(crop.y)) != JDIMENSION(crop.y))
         return "damaged or truncated (the file ends early)";
     for (int y = 0; y < crop.side; ++y) {
         JSAMPROW rows[1] = {d->row};
         if (jpeg_read_scanlines(&d->cinfo, rows, 1) != 1) break;
-        unsigned char* to = square->pixels + size_t(y) * size_t(crop.side) * 3;
         const JSAMPLE* from = d->row + inset * size_t(components);
-        if (cmyk)
-            CmykToRgb(from, crop.side, d->cinfo.saw_Adobe_marker, to);
-        else
-            std::memcpy(to, from, size_t(crop.side) * 3);
+        if (cmyk) {
+            CmykToRgb(from, crop.side, d->cinfo.saw_Adobe_marker, d->rgb);
+            from = d->rgb;
+        }
+        PutSquareRow(square, y, from);
     }
     // No jpeg_finish_decompress: whatever follows the rows needed is never read.
     return nullptr;

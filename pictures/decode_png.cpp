@@ -51,6 +51,7 @@ struct Decoder {
     DecodedSquare* square = nullptr;
     SquareCrop crop = {};
     int channels = 3;
+    int side = 0;            // the texture's
     png_uint_32 lastRow = 0; // one past the square's last
     int lastPass = 0;        // the last pass that holds pixels
     bool interlaced = false, done = false;
@@ -109,7 +110,10 @@ void HeaderRead(png_structp png, png_infop info) {
     for (int pass = 0; pass < (d->interlaced ? PNG_INTERLACE_ADAM7_PASSES : 1); ++pass)
         if (!d->interlaced || (PNG_PASS_ROWS(height, pass) && PNG_PASS_COLS(width, pass)))
             d->lastPass = pass;
-    if (!AllocateSquare(d->square, d->crop.side, d->channels))
+    // Interlaced rows come pass by pass, each a part of its row: those are
+    // placed in the square held whole; others are averaged into the texture as they come.
+    if (!(d->interlaced ? AllocateSquare(d->square, d->crop.side, d->channels)
+                        : StartSquare(d->square, d->crop.side, d->channels, d->side, true)))
         Refuse(d, "out of memory while decoding it");
 }
 
@@ -126,7 +130,9 @@ void RowRead(png_structp png, png_bytep row, png_uint_32 number, int pass) {
     }
     const SquareCrop& crop = d->crop;
     const size_t channels = size_t(d->channels);
-    if (y >= png_uint_32(crop.y) && y < d->lastRow) {
+    if (y >= png_uint_32(crop.y) && y < d->lastRow && !d->interlaced) {
+        PutSquareRow(d->square, int(y - png_uint_32(crop.y)), row + size_t(crop.x) * channels);
+    } else if (y >= png_uint_32(crop.y) && y < d->lastRow) {
         unsigned char* to =
             d->square->pixels + size_t(y - png_uint_32(crop.y)) * size_t(crop.side) * channels;
         if (columnStep == 1)
@@ -146,11 +152,12 @@ void RowRead(png_structp png, png_bytep row, png_uint_32 number, int pass) {
 
 } // namespace
 
-const char* DecodePng(PictureInput* input, int, DecodedSquare* square) {
+const char* DecodePng(PictureInput* input, int side, DecodedSquare* square) {
     std::unique_ptr<Decoder> owner(new (std::nothrow) Decoder);
     Decoder* const d = owner.get(); // set once, before setjmp
     if (!d) return "out of memory while decoding it";
     d->square = square;
+    d->side = side;
     d->png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, &d->failure, LeaveWithError, IgnoreWarning);
     if (!d->png) return "out of memory while decoding it";

@@ -12,7 +12,6 @@
 
 #include "resources/resources.h"
 
-
 // Up to 9 pictures beside the font in the table.
 constexpr int MostSheetPictures = TextureTableCapacity - 1;
 // A header that claims more is refused before decoding.
@@ -219,14 +218,50 @@ bool SkipInput(PictureInput* input, size_t count);
 // the scale it was decoded at, as stored (before its orientation), and the
 // ICC profile its colours are in. The caller frees both, whatever the
 // decoder returns; a decoder never frees them itself.
+struct SquareScaler;
+struct SrgbTransform;
 struct DecodedSquare {
     unsigned char* pixels; // side x side pixels of `channels` bytes, malloc'd
     int side;
-    int channels;    // 3, or 4 for the picture's own alpha
-    int orientation; // EXIF, 1 for as stored
+    int channels;                     // 3, or 4 for the picture's own alpha
+    int orientation;                  // EXIF, 1 for as stored
     unsigned char* profile = nullptr; // ICC, malloc'd; null: sRGB
     size_t profileBytes = 0;
+    // Rows handed one at a time (StartSquare): averaged into the texture as
+    // they come, or, no larger than it, kept in `pixels`; their colours
+    // already turned into sRGB.
+    SquareScaler* scaler = nullptr;
+    SrgbTransform* transform = nullptr;
+    unsigned char* row = nullptr; // one row's room for its colours
+    bool rowsHanded = false;
+    // The caller's side x side RGBA, which rows in order are averaged
+    // straight into when the square needs no turn (it may then be written
+    // to by a decode that fails); null: none.
+    unsigned char* texture = nullptr;
 };
+// Frees what a decode left in the square (the caller's, whatever the result).
+void ReleaseSquare(DecodedSquare* square);
+// Starts a square of `side` pixels a side and `channels` bytes a pixel whose
+// rows come one at a time (PutSquareRow), in any order, each once. When it is
+// larger than the texture's side (`texture`), the rows are area-averaged into
+// the texture as they come and the square is never held whole: a large PNG,
+// GIF or BMP costs its texture, not its picture. False when out of memory.
+// `ordered`: the rows will come top to bottom (then only two texture rows of
+// sums are kept).
+bool StartSquare(DecodedSquare* square, int side, int channels, int texture, bool ordered);
+// Hands row y (0 the top) of the square: `side` pixels of `channels` bytes.
+void PutSquareRow(DecodedSquare* square, int y, const unsigned char* row);
+// The area-averaging scaler behind it, pure: a square of `from` pixels a
+// side into one of `to` (no larger), in linear light as stb's resampler
+// does, alpha-weighted when there is alpha.
+// Rows in order may be averaged straight into `into` (to x to RGBA, the
+// caller's), else into the scaler's own.
+SquareScaler* NewSquareScaler(int from, int to, int channels, bool ordered,
+                              unsigned char* into = nullptr);
+void ScaleSquareRow(SquareScaler* scaler, int y, const unsigned char* row);
+// The result as RGBA, `opaque` the alpha of a picture without its own.
+void FinishSquareScaler(SquareScaler* scaler, unsigned char opaque, unsigned char* rgba);
+void FreeSquareScaler(SquareScaler* scaler);
 // A larger profile is not read: the largest real ones (printers' tables) are a few MB.
 constexpr size_t MostProfileBytes = size_t(4) << 20;
 // Keeps a copy of an ICC profile for the square; a profile too large, or no
@@ -236,8 +271,12 @@ void KeepProfile(DecodedSquare* square, const unsigned char* profile, size_t len
 // from the ICC profile's colours into sRGB, in place. False, the pixels
 // untouched, when the profile cannot be read or is not an RGB one: the
 // picture is then shown as stored.
-bool ConvertToSrgb(const unsigned char* profile, size_t length, unsigned char* pixels,
-                   size_t count, int channels);
+bool ConvertToSrgb(const unsigned char* profile, size_t length, unsigned char* pixels, size_t count,
+                   int channels);
+// The same made once for many rows: null when the profile cannot be used.
+SrgbTransform* OpenSrgbTransform(const unsigned char* profile, size_t length, int channels);
+void TransformToSrgb(SrgbTransform* transform, unsigned char* pixels, size_t count);
+void CloseSrgbTransform(SrgbTransform* transform);
 // Allocates square->pixels for a square of that side and channels; false when out of memory.
 bool AllocateSquare(DecodedSquare* square, int side, int channels);
 // Null when a width x height picture is within the 64 megapixels, else the reason.

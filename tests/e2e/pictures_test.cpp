@@ -18,7 +18,11 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <webp/encode.h>
+#include <zlib.h>
+
 #include "e2e.h"
+#include "heif_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -190,6 +194,20 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         file.write("\x00\x00\x27\x10\x00\x00\x27\x10", 8);
     }
     fs::resize_file(huge, 33);
+    // A HEIC whose header claims 30000 x 30000, and one cut short.
+    heif_fixtures::Picture small;
+    small.width = small.height = 16;
+    small.rgba.assign(16 * 16 * 4, 200);
+    std::string error;
+    heif_fixtures::Bytes heic = heif_fixtures::Encode(small, false, &error);
+    ASSERT_FALSE(heic.empty()) << error;
+    heif_fixtures::Bytes claim = heic;
+    heif_fixtures::ClaimSize(&claim, 30000, 30000);
+    std::string hugeHeic = pictures.path + "/huge.heic", cutHeic = pictures.path + "/cut.heic";
+    std::ofstream(hugeHeic, std::ios::binary)
+        .write(reinterpret_cast<const char*>(claim.data()), std::streamsize(claim.size()));
+    std::ofstream(cutHeic, std::ios::binary)
+        .write(reinterpret_cast<const char*>(heic.data()), std::streamsize(heic.size() / 2));
     std::string fifo = pictures.path + "/pipe.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     std::string missing = pictures.path + "/missing.png";
@@ -200,8 +218,9 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         std::ofstream(crowded + "/" + std::to_string(i) + ".txt");
 
     Program program(true, {},
-                    {"--picture", damaged, "--picture", text, "--picture", huge, "--picture", fifo,
-                     "--picture", missing, "--picture", good, "--pictures", crowded});
+                    {"--picture", damaged, "--picture", text, "--picture", huge, "--picture",
+                     hugeHeic, "--picture", cutHeic, "--picture", fifo, "--picture", missing,
+                     "--picture", good, "--pictures", crowded});
     ASSERT_TRUE(program.WaitForFullScreen());
     EXPECT_TRUE(WaitUntil([&] { return Patches(program.Grab())[GreenHue].count > Shown; }, 30))
         << "the good picture is not shown";
@@ -212,8 +231,11 @@ TEST(OwnPictures, FilesThatCannotBeShownAreLeftOutWithOneLineEach) {
         got.push_back(line);
     const std::vector<std::string> want = {
         "ondrel: " + damaged + ": damaged or truncated",
-        "ondrel: " + text + ": not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)",
+        "ondrel: " + text +
+            ": not a picture this program reads (PNG, JPEG, WebP, HEIC, AVIF, BMP or GIF)",
         "ondrel: " + huge + ": 10000 x 10000 pixels, more than the 64 megapixels allowed",
+        "ondrel: " + hugeHeic + ": beyond the decoder's limits",
+        "ondrel: " + cutHeic + ": damaged or truncated",
         "ondrel: " + fifo + ": not a regular file (a pipe, a device or a socket)",
         "ondrel: " + missing + ": no such file",
     };
@@ -277,6 +299,47 @@ std::string PortraitJpeg(const std::string& path, int w, int h,
     return path;
 }
 
+// The same portrait's pixels as a PNG with an eXIf chunk, or a WebP
+// (libwebp's lossless encoder, wrapped as the extended format) with an EXIF
+// chunk, each holding Orientation 6.
+std::string PortraitWithExifChunk(const std::string& path, bool webp, int w, int h,
+                                  const std::function<Rgb(int x, int y)>& colour) {
+    std::vector<unsigned char> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = colour(x, y);
+            pixels.insert(pixels.end(), {c.r, c.g, c.b});
+        }
+    const std::string tiff("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0",
+                           26);
+    auto big32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto little32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    std::string file;
+    if (!webp) {
+        stbi_write_png_to_func(AppendBytes, &file, w, h, 3, pixels.data(), w * 3);
+        std::string chunk = "eXIf" + tiff;
+        uint32_t crc =
+            uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size())));
+        file.insert(33, big32(uint32_t(tiff.size())) + chunk + big32(crc)); // after IHDR
+    } else {
+        uint8_t* encoded = nullptr;
+        size_t size = WebPEncodeLosslessRGB(pixels.data(), w, h, w * 3, &encoded);
+        std::string simple(reinterpret_cast<char*>(encoded), size);
+        WebPFree(encoded);
+        std::string body = "WEBPVP8X" + little32(10) + std::string("\x08\0\0\0", 4) +
+                           little32(uint32_t(w - 1)).substr(0, 3) +
+                           little32(uint32_t(h - 1)).substr(0, 3) + simple.substr(12) + "EXIF" +
+                           little32(uint32_t(tiff.size())) + tiff;
+        file = "RIFF" + little32(uint32_t(body.size())) + body;
+    }
+    std::ofstream(path, std::ios::binary) << file;
+    return path;
+}
+
 // The program's picture-loading thread, by the name it gives itself: there
 // while it reads and decodes, gone once it has handed over the last picture.
 [[maybe_unused]] bool LoaderRunning(int pid) {
@@ -315,6 +378,79 @@ TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
     EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
     EXPECT_EQ(program.ErrorOutput(), "");
     QuitsCleanly(program);
+}
+
+// The portrait as a PNG and as a WebP, their EXIF chunk saying how to turn it.
+TEST(OwnPictures, APortraitPngOrWebpStandsAsItsExifChunkSays) {
+    for (bool webp : {false, true}) {
+        SCOPED_TRACE(webp ? "WebP" : "PNG");
+        PictureFolder pictures;
+        std::string file = PortraitWithExifChunk(
+            pictures.path + (webp ? "/portrait.webp" : "/portrait.png"), webp, 600, 400,
+            [](int x, int y) {
+                if (x < 100 || x >= 500) return Rgb{255, 255, 0};
+                bool right = x >= 300, bottom = y >= 200;
+                return bottom ? (right ? Blue : Red) : (right ? White : Green);
+            });
+        Program program(true, {}, {"--picture", file});
+        ASSERT_TRUE(program.WaitForFullScreen());
+        std::vector<Patch> seen;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                seen = Patches(program.Grab());
+                return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
+                       seen[BlueHue].count > Shown;
+            },
+            30));
+        EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
+        EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
+        EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
+        EXPECT_EQ(program.ErrorOutput(), "");
+        QuitsCleanly(program);
+    }
+}
+
+// A phone's portrait as HEIC and as AVIF: landscape pixels stored turned,
+// with the quarter turn in the file's 'irot' (written by libheif's own
+// encoders), shown as the quadrants upright, the sides beyond the square cut.
+TEST(OwnPictures, APhonesHeicAndAvifPortraitsStandUpright) {
+    for (bool avif : {false, true}) {
+        SCOPED_TRACE(avif ? "AVIF" : "HEIC");
+        PictureFolder pictures;
+        // Shown 400 wide and 600 high, so stored 600 x 400 and turned a
+        // quarter clockwise: the stored pixel (x, y) is shown at (399 - y, x).
+        heif_fixtures::Picture picture;
+        picture.width = 600, picture.height = 400, picture.orientation = 6;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600; ++x) {
+                int sx = 399 - y, sy = x; // where it is shown
+                Rgb c = sy < 100 || sy >= 500 ? Rgb{255, 255, 0}
+                        : sy >= 300           ? (sx >= 200 ? White : Blue)
+                                              : (sx >= 200 ? Green : Red);
+                picture.rgba.insert(picture.rgba.end(), {c.r, c.g, c.b, 255});
+            }
+        std::string error;
+        heif_fixtures::Bytes bytes = heif_fixtures::Encode(picture, avif, &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        std::string file = pictures.path + (avif ? "/portrait.avif" : "/portrait.heic");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Program program(true, {}, {"--picture", file});
+        ASSERT_TRUE(program.WaitForFullScreen());
+        std::vector<Patch> seen;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                seen = Patches(program.Grab());
+                return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
+                       seen[BlueHue].count > Shown;
+            },
+            30));
+        EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
+        EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
+        EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
+        EXPECT_EQ(program.ErrorOutput(), "");
+        QuitsCleanly(program);
+    }
 }
 
 // Nine photos of 6000 x 4000 pixels, as a camera makes them (grain, so each

@@ -59,6 +59,7 @@ struct GlCall {
         Finish,
         GetError,
         GetIntegerv,
+        TexSubImage2D,
         OpCount
     } op;
     double a[9];

@@ -81,6 +81,10 @@ static unsigned ApplyCall(const GlCall& c) {
         glTexImage2D(e(0), i(1), i(2), i(3), i(4), i(5), e(6), e(7),
                      a[8] < 0 ? nullptr : CallPixels(a[8]));
         break;
+    case GlCall::TexSubImage2D:
+        glTexSubImage2D(e(0), i(1), i(2), i(3), i(4), i(5), e(6), e(7),
+                        a[8] < 0 ? nullptr : CallPixels(a[8]));
+        break;
     case GlCall::TexParameteri:
         glTexParameteri(e(0), e(1), i(2));
         break;

@@ -242,9 +242,9 @@ Bytes Grid(const Bytes& tile, int rows, int columns, int width, int height) {
         Bytes ipmaBox = Box("ipma", ipmaBody, 0, 1);
         iprpBody.insert(iprpBody.end(), ipmaBox.begin(), ipmaBox.end());
         Bytes body(tile.begin() + long(hdlr.at), tile.begin() + long(hdlr.at + hdlr.size));
-        for (const Bytes& box : {Box("pitm", pitmBody, 0), Box("iloc", ilocBody, 0),
-                                 Box("iinf", iinfBody, 0), Box("iref", irefBody, 0),
-                                 Box("iprp", iprpBody)})
+        for (const Bytes& box :
+             {Box("pitm", pitmBody, 0), Box("iloc", ilocBody, 0), Box("iinf", iinfBody, 0),
+              Box("iref", irefBody, 0), Box("iprp", iprpBody)})
             body.insert(body.end(), box.begin(), box.end());
         return Box("meta", body, 0);
     };

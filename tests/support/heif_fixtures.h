@@ -13,9 +13,9 @@ using Bytes = std::vector<unsigned char>;
 
 struct Picture {
     int width = 0, height = 0;
-    Bytes rgba;         // width x height x 4, row 0 the top
-    bool alpha = false; // the alpha plane written
-    int bits = 8;       // 8, or 10 (each value scaled up)
+    Bytes rgba;          // width x height x 4, row 0 the top
+    bool alpha = false;  // the alpha plane written
+    int bits = 8;        // 8, or 10 (each value scaled up)
     int orientation = 1; // EXIF's 1 to 8, written as irot/imir
     Bytes profile;       // ICC, as a 'prof' colour box; none when empty
     bool lossless = false;

@@ -20,7 +20,8 @@
      in all five modes and which is kept; glMateriali(GL_SHININESS);
      glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER), and GL_LIGHT_MODEL_TWO_SIDE
      off only;
-   - textures: 2-D, level images of power-of-two sizes without a border,
+   - textures: 2-D, level images (every mip level, and parts of them with
+     glTexSubImage2D) of power-of-two sizes without a border,
      internal formats 1 to 4, GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA,
      GL_RGB, GL_RGBA, given as those formats in GL_UNSIGNED_BYTE; the six
      minifying and two magnifying filters; wrapping GL_REPEAT only (GL_CLAMP
@@ -240,6 +241,8 @@ void FixedGlTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei
                        GLsizei height, GLint border, GLenum format, GLenum type,
                        const GLvoid* pixels);
 void FixedGlTexParameteri(GLenum target, GLenum pname, GLint param);
+void FixedGlTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                          GLsizei height, GLenum format, GLenum type, const GLvoid* pixels);
 void FixedGlTranslatef(GLfloat x, GLfloat y, GLfloat z);
 void FixedGlVertex2f(GLfloat x, GLfloat y);
 void FixedGlVertex3d(GLdouble x, GLdouble y, GLdouble z);
@@ -306,6 +309,7 @@ GLboolean FixedGlRestoreContext(void);
 #define glTexEnvf FixedGlTexEnvf
 #define glTexImage2D FixedGlTexImage2D
 #define glTexParameteri FixedGlTexParameteri
+#define glTexSubImage2D FixedGlTexSubImage2D
 #define glTranslatef FixedGlTranslatef
 #define glVertex2f FixedGlVertex2f
 #define glVertex3d FixedGlVertex3d

@@ -18,6 +18,8 @@
 #include <lcms2.h>
 #include <png.h>
 #include <webp/encode.h>
+#include <stb_image_resize.h>
+#include <algorithm>
 
 #include "fixtures.h"
 #include "heif_fixtures.h"
@@ -47,14 +49,29 @@ Bytes StoredFor(int orientation, int w, int h, const std::function<Rgba(int, int
             // Where stored (x, y) lands when shown, the inverse of OrientSquare's table.
             int X = x, Y = y;
             switch (orientation) {
-            case 2: X = w - 1 - x; break;
-            case 3: X = w - 1 - x, Y = h - 1 - y; break;
-            case 4: Y = h - 1 - y; break;
-            case 5: X = y, Y = x; break;
-            case 6: X = h - 1 - y, Y = x; break;
-            case 7: X = h - 1 - y, Y = w - 1 - x; break;
-            case 8: X = y, Y = w - 1 - x; break;
-            default: break;
+            case 2:
+                X = w - 1 - x;
+                break;
+            case 3:
+                X = w - 1 - x, Y = h - 1 - y;
+                break;
+            case 4:
+                Y = h - 1 - y;
+                break;
+            case 5:
+                X = y, Y = x;
+                break;
+            case 6:
+                X = h - 1 - y, Y = x;
+                break;
+            case 7:
+                X = h - 1 - y, Y = w - 1 - x;
+                break;
+            case 8:
+                X = y, Y = w - 1 - x;
+                break;
+            default:
+                break;
             }
             Rgba c = shown(X * 1000 / sw, Y * 1000 / sh); // in thousandths of the shown picture
             unsigned char* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
@@ -243,10 +260,13 @@ Bytes Webp(int w, int h, const Bytes& rgba, const Bytes& profile, const Bytes& e
 
 // A TIFF header and IFD0 holding only the Orientation, as eXIf and EXIF chunks hold it.
 Bytes TiffWithOrientation(int orientation, bool big) {
-    if (big) return {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0,
-                     (unsigned char)orientation, 0, 0, 0, 0, 0, 0};
-    return {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-            (unsigned char)orientation, 0, 0, 0, 0, 0, 0, 0};
+    if (big)
+        return {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+                0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, (unsigned char)orientation,
+                0,    0,    0, 0,  0, 0};
+    return {
+        'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, (unsigned char)orientation,
+        0,   0,   0,  0, 0, 0, 0};
 }
 
 } // namespace
@@ -259,8 +279,8 @@ TEST(DecodeHeif, StandsEachTurnAndMirrorUpright) {
     Bytes rgba;
     for (bool avif : {false, true})
         for (int orientation = 1; orientation <= 8; ++orientation) {
-            SCOPED_TRACE(testing::Message() << (avif ? "AVIF" : "HEIC") << ", orientation "
-                                            << orientation);
+            SCOPED_TRACE(testing::Message()
+                         << (avif ? "AVIF" : "HEIC") << ", orientation " << orientation);
             Picture picture = QuadrantPicture(orientation, orientation >= 5 ? 64 : 96,
                                               orientation >= 5 ? 96 : 64);
             // The shown picture is 96 x 64: sides beyond its centre square are yellow.
@@ -284,19 +304,20 @@ TEST(DecodeHeif, KeepsAlphaTakesTenBitsAndPutsAGridTogether) {
         // Debian's libaom asserts (and ends the process) when libheif gives it
         // an alpha plane or 10 bits: those two are written as HEIC only.
         if (!avif) {
-        Picture seeThrough = QuadrantPicture(1, 64, 64);
-        for (size_t i = 0; i < seeThrough.rgba.size(); i += 4) // the right half half transparent
-            seeThrough.rgba[i + 3] = (i / 4) % 64 >= 32 ? 128 : 255;
-        seeThrough.alpha = true;
-        ASSERT_EQ(Decoded(Heif(seeThrough, avif), 32, &rgba), "");
-        ExpectQuadrants(rgba, 32, 40, -1);
-        EXPECT_NEAR(At(rgba, 32, 0.25, 0.5).a, 255, 8);
-        EXPECT_NEAR(At(rgba, 32, 0.75, 0.5).a, 128, 8);
+            Picture seeThrough = QuadrantPicture(1, 64, 64);
+            for (size_t i = 0; i < seeThrough.rgba.size();
+                 i += 4) // the right half half transparent
+                seeThrough.rgba[i + 3] = (i / 4) % 64 >= 32 ? 128 : 255;
+            seeThrough.alpha = true;
+            ASSERT_EQ(Decoded(Heif(seeThrough, avif), 32, &rgba), "");
+            ExpectQuadrants(rgba, 32, 40, -1);
+            EXPECT_NEAR(At(rgba, 32, 0.25, 0.5).a, 255, 8);
+            EXPECT_NEAR(At(rgba, 32, 0.75, 0.5).a, 128, 8);
 
-        Picture deep = QuadrantPicture(6, 64, 96);
-        deep.bits = 10;
-        ASSERT_EQ(Decoded(Heif(deep, avif), 32, &rgba), "");
-        ExpectQuadrants(rgba, 32, 40);
+            Picture deep = QuadrantPicture(6, 64, 96);
+            deep.bits = 10;
+            ASSERT_EQ(Decoded(Heif(deep, avif), 32, &rgba), "");
+            ExpectQuadrants(rgba, 32, 40);
         }
 
         // Tiles of 64 x 64 quadrants: the grid of 3 columns and 2 rows shows
@@ -308,7 +329,7 @@ TEST(DecodeHeif, KeepsAlphaTakesTenBitsAndPutsAGridTogether) {
         const struct {
             int x, y; // in the grid's pixels
             Rgba colour;
-        } spots[] = {{40, 10, Green}, {80, 10, Red}, {110, 10, Green}, {40, 50, White},
+        } spots[] = {{40, 10, Green}, {80, 10, Red},    {110, 10, Green}, {40, 50, White},
                      {80, 90, Red},   {110, 56, White}, {45, 80, Green}};
         for (const auto& s : spots) {
             Rgba got = At(rgba, 100, (s.x - 30) / 100.0, s.y / 100.0);
@@ -349,7 +370,8 @@ TEST(DecodeHeif, RefusesHostileFilesWithTheirReasons) {
         const Bytes& bytes;
         const char* reason; // null: shown
     } cases[] = {
-        {"HEIC claiming 30000 x 30000", claim, "30000 x 30000 pixels, more than the 64 megapixels"},
+        // libheif's own side limit, set outright, refuses it as the header is read.
+        {"HEIC claiming 30000 x 30000", claim, "beyond the decoder's limits"},
         {"HEIC cut at two thirds", truncated, "damaged or truncated"},
         {"HEIC of its first 40 bytes", headerOnly, "damaged or truncated"},
         {"AVIF grid of 40 x 40 tiles", hugeGrid, "1601 items (grid tiles), more than the 1024"},
@@ -383,9 +405,21 @@ TEST(DecodeHeif, IsToldByItsBrandsAndItsNames) {
     const unsigned char mp4[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
                                  0, 0, 0, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
     EXPECT_FALSE(IsHeif(mp4, sizeof mp4)) << "a video";
-    const unsigned char cut[] = {0, 0, 0, 12, 'f', 't', 'y', 'p', 'x', 'x', 'x', 'x',
-                                 'a', 'v', 'i', 'f'};
+    const unsigned char cut[] = {0,   0,   0,   12,  'f', 't', 'y', 'p',
+                                 'x', 'x', 'x', 'x', 'a', 'v', 'i', 'f'};
     EXPECT_FALSE(IsHeif(cut, sizeof cut)) << "a brand past the box's own end";
+    // A brand further in than a file's first bytes counts neither from
+    // memory nor from a file (the fuzz target found the two disagreeing).
+    Bytes late(200, 0xFF);
+    const unsigned char box[] = {0, 0, 0, 200, 'f', 't', 'y', 'p', 'x', 'x', 'x', 'x'};
+    std::copy(box, box + sizeof box, late.begin());
+    std::memcpy(&late[100], "heic", 4);
+    Bytes rgba;
+    EXPECT_EQ(Decoded(late, 16, &rgba).rfind("not a picture this program reads", 0), 0u);
+    TempDir dir;
+    std::string path = dir.Write("late.heic", late);
+    const char* reason = ReadPictureFile(path.c_str(), 16, rgba.data());
+    EXPECT_EQ(reason ? reason : "", Decoded(late, 16, &rgba));
     for (const char* name : {"IMG_0001.HEIC", "a.heif", "b.avif", "c.Avif"})
         EXPECT_TRUE(HasPictureExtension(name)) << name;
     EXPECT_FALSE(HasPictureExtension("d.heics"));
@@ -397,7 +431,8 @@ TEST(DecodePicture, StandsAPngOrWebpAsItsExifOrientationSays) {
     Bytes rgba;
     for (int orientation = 1; orientation <= 8; ++orientation)
         for (bool big : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "orientation " << orientation << (big ? " MM" : " II"));
+            SCOPED_TRACE(testing::Message()
+                         << "orientation " << orientation << (big ? " MM" : " II"));
             const int w = orientation >= 5 ? 40 : 60, h = orientation >= 5 ? 60 : 40;
             Bytes stored = StoredFor(orientation, w, h, [](int u, int v) {
                 if (u < 1000 / 6 || u >= 5000 / 6) return Rgba{255, 255, 0, 255};
@@ -456,7 +491,8 @@ TEST(DecodePicture, TurnsAnEmbeddedProfileIntoSrgbAndIgnoresABrokenOne) {
             const char* name;
             const Bytes& profile;
             Rgba shown;
-        } cases[] = {{"Adobe RGB", adobe, AsSrgb}, {"none", {}, AdobeRed}, {"broken", broken, AdobeRed}};
+        } cases[] = {
+            {"Adobe RGB", adobe, AsSrgb}, {"none", {}, AdobeRed}, {"broken", broken, AdobeRed}};
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << f.format << ", profile " << c.name);
             ASSERT_EQ(Decoded(f.make(c.profile), 16, &rgba), "");
@@ -525,8 +561,8 @@ TEST(DecodePicture, AJpegCroppedWhileDecodedKeepsTheCentreSquare) {
                     // A texel of the scaled picture may take in a few
                     // columns from beyond (a block straddles the edge), not more.
                     bool magenta = c.r > 200 && c.b > 200 && c.g < 60;
-                    ASSERT_FALSE(magenta) << "edge texel " << i << ": " << c.r << " " << c.g
-                                          << " " << c.b;
+                    ASSERT_FALSE(magenta)
+                        << "edge texel " << i << ": " << c.r << " " << c.g << " " << c.b;
                 }
         }
     }
@@ -586,4 +622,59 @@ TEST(MakePictureLevels, AveragesEachLevelFromTheOneAbove) {
         std::memset(&tiny[size_t(i) * 4], values[i], 4);
     MakePictureLevels(tiny.data(), 2);
     EXPECT_EQ(tiny[16], 2);
+}
+
+// The scaler the decoders feed row by row: rows in order and in any order
+// give the same texture, and both the area mean in linear light that
+// stb_image_resize's box filter gives, for ratios whole and fractional,
+// with and without alpha (a fully transparent texel's colour aside).
+TEST(SquareScaler, AveragesRowsAsTheyComeAsStbsBoxFilterDoes) {
+    for (int channels : {3, 4})
+        for (const auto& sizes : {std::pair<int, int>{64, 16}, {100, 64}, {77, 77}, {1001, 13}}) {
+            const int from = sizes.first, to = sizes.second;
+            SCOPED_TRACE(testing::Message() << from << " to " << to << ", " << channels);
+            Bytes square(size_t(from) * size_t(from) * size_t(channels));
+            uint32_t x = 99;
+            for (unsigned char& b : square) {
+                x = x * 1664525u + 1013904223u;
+                b = (unsigned char)(x >> 24);
+            }
+            const size_t row = size_t(from) * size_t(channels);
+            Bytes inOrder(size_t(to) * size_t(to) * 4), anyOrder(inOrder.size());
+            SquareScaler* scaler = NewSquareScaler(from, to, channels, true);
+            ASSERT_NE(scaler, nullptr);
+            for (int y = 0; y < from; ++y)
+                ScaleSquareRow(scaler, y, &square[size_t(y) * row]);
+            FinishSquareScaler(scaler, 250, inOrder.data());
+            FreeSquareScaler(scaler);
+            scaler = NewSquareScaler(from, to, channels, false);
+            for (int k = 0; k < from; ++k) { // bottom up, odd rows first
+                int y = k < from / 2 ? from - 1 - 2 * k : from - 1 - 2 * (k - from / 2) - 1;
+                if (y < 0) y = 0;
+                ScaleSquareRow(scaler, y, &square[size_t(y) * row]);
+            }
+            FinishSquareScaler(scaler, 250, anyOrder.data());
+            FreeSquareScaler(scaler);
+            Bytes stb(size_t(to) * size_t(to) * size_t(channels));
+            ASSERT_TRUE(stbir_resize(square.data(), from, from, int(row), stb.data(), to, to,
+                                     to * channels, STBIR_TYPE_UINT8, channels,
+                                     channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0,
+                                     STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX,
+                                     STBIR_FILTER_BOX, STBIR_COLORSPACE_SRGB, nullptr));
+            int worst = 0, worstStb = 0;
+            for (size_t i = 0; i < inOrder.size(); ++i) {
+                worst = std::max(worst, std::abs(inOrder[i] - anyOrder[i]));
+                size_t texel = i / 4, c = i % 4;
+                if (c == 3 && channels == 3) continue;
+                if (channels == 4 && inOrder[texel * 4 + 3] < 8 && c < 3) continue;
+                worstStb =
+                    std::max(worstStb, std::abs(inOrder[i] - stb[texel * size_t(channels) + c]));
+            }
+            EXPECT_LE(worst, 1) << "in order against any order";
+            EXPECT_LE(worstStb, 2) << "against stb_image_resize";
+            if (channels == 3) {
+                for (size_t i = 3; i < inOrder.size(); i += 4)
+                    ASSERT_EQ(inOrder[i], 250);
+            }
+        }
 }
