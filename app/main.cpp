@@ -20,15 +20,20 @@ static int PrintAnswer(const char* text) {
     return 1;
 }
 
+// The time per picture the screensaver's settings take: the sheet's own bounds.
+static constexpr PictureSecondsRange SaverPictureSeconds{
+    uint32_t(LeastPictureSeconds), uint32_t(MostPictureSeconds), uint32_t(DefaultPictureSeconds)};
+
 // The screensaver with the user's saved settings, its own window over every
 // monitor or the preview inside the window given; GLUT gets no argument.
 [[noreturn]] static void RunSaver(const SaverCommand& command, char* programName) {
-    SaverSettings saved = LoadSaverSettings();
+    SaverSettings saved = LoadSaverSettings(SaverPictureSeconds);
     ShellOptions.screensaver = true;
     ShellOptions.hostWindow = command.mode == SaverMode::Preview ? command.window : 0;
     ShellOptions.frameDelayMicroseconds = saved.delayMicroseconds;
     ShellOptions.smoothing = saved.smoothing;
     FpsClockDefault = saved.showFrameRate ? 1 : 0;
+    PictureTimeSeconds = saved.pictureSeconds;
     // As --pictures FOLDER would.
     if (saved.picturesFolder) SetPictureSources(nullptr, 0, 0, saved.picturesFolder);
     char* glutArguments[] = {programName, nullptr};
@@ -39,7 +44,7 @@ static int RunAsScreensaver(int argc, char** argv) {
     SaverCommand command = ReadSaverCommand(argc, argv);
     switch (command.mode) {
     case SaverMode::Settings:
-        return ShowSaverSettings(command.hasWindow ? command.window : 0);
+        return ShowSaverSettings(command.hasWindow ? command.window : 0, SaverPictureSeconds);
     case SaverMode::ChangePassword:
         return 0; // nothing to change since Windows 95
     case SaverMode::Run:

@@ -33,8 +33,9 @@ FILE* OpenRegularFile(const char* fileName);
 // A folder's entry as ListFolder tells it: its name (UTF-8) and kind, links
 // followed (a link to a folder is a folder, a broken one neither). On
 // Windows a junction or a link to a folder (a reparse point) is neither, so a
-// walk never enters one; hidden: a name starting with a dot, and on Windows
-// also the hidden attribute.
+// walk never enters one, and a file that lives only in the cloud is not listed
+// (EntryOfAttributes); hidden: a name starting with a dot, and on Windows also
+// the hidden attribute.
 enum class EntryKind : uint8_t { File, Folder, Other };
 struct FolderEntry {
     const char* name;
@@ -107,20 +108,26 @@ void HostWindowSize(uint32_t* width, uint32_t* height);
 
 // The screensaver as a program of its own, as Windows runs one (saver_windows.cpp;
 // saver_none.cpp elsewhere, where no program is one).
+// The seconds a picture stays at least, as the settings take them: the
+// sheet's bounds and default, handed down by the application.
+struct PictureSecondsRange {
+    uint32_t least, most, fallback;
+};
 struct SaverSettings {
     uint32_t delayMicroseconds; // the pause after each frame
     bool showFrameRate;
     bool smoothing = true;                // the multisampled window
     const char* picturesFolder = nullptr; // UTF-8, as --pictures takes it; null for none
+    uint32_t pictureSeconds = 0;          // the time per picture, within the range given
 };
 // True when this program was started as the system's screensaver (on
 // Windows: its file's name ends in .scr).
 bool IsScreensaverProgram();
 // The user's saved settings; the default for each one missing or wrong.
-SaverSettings LoadSaverSettings();
+SaverSettings LoadSaverSettings(const PictureSecondsRange& pictureSeconds);
 // The settings dialog, modal to `owner` (0: the foreground window); OK saves
 // them, Cancel nothing. Returns the process's exit status.
-int ShowSaverSettings(uint64_t owner);
+int ShowSaverSettings(uint64_t owner, const PictureSecondsRange& pictureSeconds);
 // Before the GLUT window is made: `preview` 0 makes it one topmost window
 // over every monitor, without cursor or task bar button, that any key, button,
 // pointer move beyond a jitter or the system's request ends at once with

@@ -217,15 +217,12 @@ bool ListFolder(const char* folder, bool (*visit)(const FolderEntry& entry, void
         if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, found.cFileName, -1, EntryName,
                                 int(sizeof EntryName), nullptr, nullptr) <= 0)
             continue; // an unpaired surrogate names no file the program could open
-        DWORD attributes = found.dwFileAttributes;
-        // A junction or a folder's link can lead back up: never entered.
-        EntryKind kind =
-            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                ? EntryKind::Other
-            : (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder
-                                                      : EntryKind::File;
-        bool hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) || EntryName[0] == '.';
-        if (!visit(FolderEntry{EntryName, kind, hidden}, context)) break;
+        // A junction or a folder's link can lead back up: never entered; a
+        // file only in the cloud would be downloaded by a read: never listed.
+        AttributedEntry entry = EntryOfAttributes(found.dwFileAttributes);
+        if (!entry.listed) continue;
+        bool hidden = entry.hidden || EntryName[0] == '.';
+        if (!visit(FolderEntry{EntryName, entry.kind, hidden}, context)) break;
     } while (FindNextFileW(search, &found));
     FindClose(search);
     return true;

@@ -14,8 +14,12 @@ bool HasScreensaverExtension(const char* fileName) {
 }
 
 SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate,
-                                const uint32_t* smoothing) {
+                                const uint32_t* smoothing, const uint32_t* pictureSeconds,
+                                const PictureSecondsRange& range) {
     SaverSettings settings{DefaultSaverDelay, false};
+    settings.pictureSeconds = range.fallback;
+    if (pictureSeconds && *pictureSeconds >= range.least && *pictureSeconds <= range.most)
+        settings.pictureSeconds = *pictureSeconds;
     if (delayMicroseconds && *delayMicroseconds <= MostFrameDelay)
         settings.delayMicroseconds = *delayMicroseconds;
     if (showFrameRate && *showFrameRate <= 1) settings.showFrameRate = *showFrameRate == 1;

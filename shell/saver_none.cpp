@@ -9,11 +9,11 @@ bool IsScreensaverProgram() {
     return false;
 }
 
-SaverSettings LoadSaverSettings() {
+SaverSettings LoadSaverSettings(const PictureSecondsRange&) {
     abort();
 }
 
-int ShowSaverSettings(uint64_t) {
+int ShowSaverSettings(uint64_t, const PictureSecondsRange&) {
     abort();
 }
 

@@ -30,6 +30,7 @@ const wchar_t DelayValue[] = L"Delay";                   // REG_DWORD, microseco
 const wchar_t ShowFrameRateValue[] = L"ShowFrameRate";   // REG_DWORD, 0 or 1
 const wchar_t SmoothingValue[] = L"Smoothing";           // REG_DWORD, 0 or 1; missing: 1
 const wchar_t PicturesFolderValue[] = L"PicturesFolder"; // REG_SZ
+const wchar_t PictureSecondsValue[] = L"PictureSeconds"; // REG_DWORD, seconds
 
 // The pictures' folder as saved (UTF-16) and as the program takes it (UTF-8).
 constexpr DWORD FolderCapacity = 32768;
@@ -72,7 +73,8 @@ bool SaveSettings(const SaverSettings& settings, const wchar_t* folder) {
         return false;
     bool saved = WriteDword(key, DelayValue, settings.delayMicroseconds) &&
                  WriteDword(key, ShowFrameRateValue, settings.showFrameRate ? 1 : 0) &&
-                 WriteDword(key, SmoothingValue, settings.smoothing ? 1 : 0);
+                 WriteDword(key, SmoothingValue, settings.smoothing ? 1 : 0) &&
+                 WriteDword(key, PictureSecondsValue, settings.pictureSeconds);
     if (saved && folder[0] != 0) {
         saved = RegSetValueExW(key, PicturesFolderValue, 0, REG_SZ,
                                reinterpret_cast<const BYTE*>(folder),
@@ -99,12 +101,31 @@ void BrowseForFolder(HWND dialog) {
     CoTaskMemFree(folder);
 }
 
-// A delay has at most 8 digits (MostFrameDelay).
+// A delay has at most 8 digits (MostFrameDelay); the time per picture is
+// held to as many as its greatest value has.
 constexpr WPARAM DelayDigits = 8;
+
+WPARAM DigitsOf(uint32_t value) {
+    WPARAM digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
+// The dialog's range for the time per picture, from ShowSaverSettings.
+PictureSecondsRange PictureSeconds;
+
+// Stays open on a field whose number is refused, its text selected for typing over.
+void RefuseField(HWND dialog, int field) {
+    MessageBeep(MB_ICONWARNING);
+    HWND control = GetDlgItem(dialog, field);
+    SetFocus(control);
+    SendMessageW(control, EM_SETSEL, 0, -1);
+}
 
 INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
-        SaverSettings settings = LoadSaverSettings();
+        SaverSettings settings = LoadSaverSettings(PictureSeconds);
         SendDlgItemMessageW(dialog, SAVER_DELAY_FIELD, EM_LIMITTEXT, DelayDigits, 0);
         SetDlgItemInt(dialog, SAVER_DELAY_FIELD, settings.delayMicroseconds, FALSE);
         CheckDlgButton(dialog, SAVER_SHOW_FRAME_RATE,
@@ -112,6 +133,9 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
         CheckDlgButton(dialog, SAVER_SMOOTHING, settings.smoothing ? BST_CHECKED : BST_UNCHECKED);
         SendDlgItemMessageW(dialog, SAVER_PICTURES_FIELD, EM_LIMITTEXT, FolderCapacity - 1, 0);
         SetDlgItemTextW(dialog, SAVER_PICTURES_FIELD, settings.picturesFolder ? SavedFolder : L"");
+        SendDlgItemMessageW(dialog, SAVER_PICTURE_SECONDS_FIELD, EM_LIMITTEXT,
+                            DigitsOf(PictureSeconds.most), 0);
+        SetDlgItemInt(dialog, SAVER_PICTURE_SECONDS_FIELD, settings.pictureSeconds, FALSE);
         return TRUE;
     }
     if (message != WM_COMMAND) return FALSE;
@@ -120,16 +144,18 @@ INT_PTR CALLBACK SettingsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM
         BOOL read = FALSE;
         UINT delay = GetDlgItemInt(dialog, SAVER_DELAY_FIELD, &read, FALSE);
         if (!read || delay > MostFrameDelay) {
-            // Stays open on the field, its text selected for typing over.
-            MessageBeep(MB_ICONWARNING);
-            HWND field = GetDlgItem(dialog, SAVER_DELAY_FIELD);
-            SetFocus(field);
-            SendMessageW(field, EM_SETSEL, 0, -1);
+            RefuseField(dialog, SAVER_DELAY_FIELD);
+            return TRUE;
+        }
+        UINT seconds = GetDlgItemInt(dialog, SAVER_PICTURE_SECONDS_FIELD, &read, FALSE);
+        if (!read || seconds < PictureSeconds.least || seconds > PictureSeconds.most) {
+            RefuseField(dialog, SAVER_PICTURE_SECONDS_FIELD);
             return TRUE;
         }
         SaverSettings settings{delay,
                                IsDlgButtonChecked(dialog, SAVER_SHOW_FRAME_RATE) == BST_CHECKED,
                                IsDlgButtonChecked(dialog, SAVER_SMOOTHING) == BST_CHECKED};
+        settings.pictureSeconds = seconds;
         GetDlgItemTextW(dialog, SAVER_PICTURES_FIELD, SavedFolder, int(FolderCapacity));
         EndDialog(dialog, SaveSettings(settings, SavedFolder) ? IDOK : IDABORT);
         return TRUE;
@@ -327,20 +353,22 @@ bool IsScreensaverProgram() {
     return HasScreensaverExtension(ModuleNameUtf8);
 }
 
-SaverSettings LoadSaverSettings() {
-    uint32_t delay = 0, showFrameRate = 0, smoothing = 0;
-    bool hasDelay = false, hasShowFrameRate = false, hasSmoothing = false, hasFolder = false;
+SaverSettings LoadSaverSettings(const PictureSecondsRange& pictureSeconds) {
+    uint32_t delay = 0, showFrameRate = 0, smoothing = 0, seconds = 0;
+    bool hasDelay = false, hasShowFrameRate = false, hasSmoothing = false, hasSeconds = false,
+         hasFolder = false;
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
         hasDelay = ReadDword(key, DelayValue, &delay);
         hasShowFrameRate = ReadDword(key, ShowFrameRateValue, &showFrameRate);
         hasSmoothing = ReadDword(key, SmoothingValue, &smoothing);
+        hasSeconds = ReadDword(key, PictureSecondsValue, &seconds);
         hasFolder = ReadFolder(key);
         RegCloseKey(key);
     }
-    SaverSettings settings =
-        SaverSettingsFrom(hasDelay ? &delay : nullptr, hasShowFrameRate ? &showFrameRate : nullptr,
-                          hasSmoothing ? &smoothing : nullptr);
+    SaverSettings settings = SaverSettingsFrom(
+        hasDelay ? &delay : nullptr, hasShowFrameRate ? &showFrameRate : nullptr,
+        hasSmoothing ? &smoothing : nullptr, hasSeconds ? &seconds : nullptr, pictureSeconds);
     // A name that is not valid UTF-16 names no folder the program could open.
     if (hasFolder &&
         WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, SavedFolder, -1, SavedFolderUtf8,
@@ -349,7 +377,8 @@ SaverSettings LoadSaverSettings() {
     return settings;
 }
 
-int ShowSaverSettings(uint64_t owner) {
+int ShowSaverSettings(uint64_t owner, const PictureSecondsRange& pictureSeconds) {
+    PictureSeconds = pictureSeconds;
     HWND parent = owner != 0 ? reinterpret_cast<HWND>(uintptr_t(owner)) : GetForegroundWindow();
     if (parent && !IsWindow(parent)) parent = nullptr; // a stale handle: a dialog of its own
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // for the folder picker

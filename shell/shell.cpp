@@ -75,6 +75,22 @@ double CounterSeconds(int64_t from, int64_t to, int64_t frequency) {
     return double(int64_t(uint64_t(to) - uint64_t(from))) / double(frequency);
 }
 
+// Windows' file attributes, as its headers name them.
+constexpr uint32_t AttributeHidden = 0x2, AttributeDirectory = 0x10, AttributeReparsePoint = 0x400,
+                   AttributeOffline = 0x1000, AttributeRecallOnOpen = 0x40000,
+                   AttributeRecallOnDataAccess = 0x400000;
+constexpr uint32_t CloudOnly = AttributeOffline | AttributeRecallOnOpen | AttributeRecallOnDataAccess;
+
+AttributedEntry EntryOfAttributes(uint32_t attributes) {
+    bool folder = (attributes & AttributeDirectory) != 0;
+    EntryKind kind = folder && (attributes & AttributeReparsePoint) ? EntryKind::Other
+                     : folder                                       ? EntryKind::Folder
+                                                                    : EntryKind::File;
+    // A folder is entered: its listing is names only, and its files are judged one by one.
+    return AttributedEntry{folder || (attributes & CloudOnly) == 0, kind,
+                           (attributes & AttributeHidden) != 0};
+}
+
 bool StatusHidesWindow(int status) {
     return status == GLUT_HIDDEN || status == GLUT_FULLY_COVERED;
 }

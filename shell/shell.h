@@ -67,13 +67,28 @@ uint32_t ScaleOfDpi(double dpi);
 // or anything but a plain decimal number stands for 96.
 uint32_t ScaleOfDpiResource(const char* value);
 
+// An entry of a Windows folder's listing by its attributes (WIN32_FIND_DATA's,
+// ListFolder on Windows): a junction or a link to a folder (a reparse point)
+// is neither file nor folder, so a walk never enters one; hidden by the
+// attribute; and a file that lives only in the cloud (a synced folder's
+// placeholder, which a read would download: recall on data access, recall on
+// open, offline) is not listed at all, so no pick of a picture starts a download.
+struct AttributedEntry {
+    bool listed;
+    EntryKind kind;
+    bool hidden;
+};
+AttributedEntry EntryOfAttributes(uint32_t attributes);
+
 // Pure pieces of the screensaver as a program of its own (Windows' .scr).
 // True when the file name ends in .scr, in any letter case.
 bool HasScreensaverExtension(const char* fileName);
 // The saved settings, each as read (null: missing or of another type); a
-// value out of range gives that setting's default.
+// value out of range gives that setting's default (the time per picture: the
+// range's fallback).
 SaverSettings SaverSettingsFrom(const uint32_t* delayMicroseconds, const uint32_t* showFrameRate,
-                                const uint32_t* smoothing);
+                                const uint32_t* smoothing, const uint32_t* pictureSeconds,
+                                const PictureSecondsRange& range);
 // The rectangle holding every monitor's (right and bottom exclusive).
 struct ScreenRect {
     int32_t left, top, right, bottom;

@@ -39,7 +39,8 @@ stub clang++ '[ "$1" = -dumpversion ] && { echo 14.0.6; exit 0; }
 stub cmake 'while [ $# -gt 0 ]; do
     case "$1" in
     -B) mkdir -p "$2"; touch "$2/CMakeCache.txt"; shift ;;
-    --build) mkdir -p "$2"; printf "#!/bin/sh\necho ondrel ran\n" >"$2/ondrel"; chmod +x "$2/ondrel"; shift ;;
+    --build) mkdir -p "$2/packaging/windows"; printf "#!/bin/sh\necho ondrel ran\n" >"$2/ondrel"; chmod +x "$2/ondrel"
+        touch "$2/packaging/windows/ondrel.ico"; shift ;; # the setup program takes the icon the build made
     esac; shift
 done'
 stub ctest 'echo "ctest in ${PWD##*/}" >>'"$log"
@@ -147,8 +148,12 @@ mkdir -p "$work/windows/scripts"
 cp "$source_root"/scripts/{lib.sh,windows} "$work/windows/scripts/"
 # apt-get source unpacks freeglut at the version in $work/freeglut-version,
 # any other package at 2.0 (Debian version 2.0-1).
+# Its verb is the first word that is no option nor an option's value.
 stub apt-get 'for package; do :; done; package=${package%%/*}
-case "$1" in
+verb=; skip=0; for word; do
+    if [ $skip = 1 ]; then skip=0; elif [ "$word" = -o ]; then skip=1; elif [ "${word#-}" = "$word" ]; then verb=$word; break; fi
+done
+case "$verb" in
 indextargets) echo "deb Debian http://deb.debian.org/debian bookworm main" ;;
 source) if [ "$package" = freeglut ]; then mkdir -p "freeglut-$(cat '"$work"'/freeglut-version)"
     else mkdir -p "$package-2.0/debian" && echo "$package (2.0-1) bookworm; urgency=medium" >"$package-2.0/debian/changelog"; fi ;;
@@ -158,7 +163,9 @@ stub cpack 'exit 0'
 pictures_built() {
     local built=$work/windows/build-windows/deps/pictures/built
     mkdir -p "$built"
-    for package in zlib libpng1.6 libjpeg-turbo libwebp giflib; do echo "$1" >"$built/$package"; done
+    for package in zlib libpng1.6 libjpeg-turbo libwebp giflib lcms2 libde265 dav1d libheif; do
+        echo "$1" >"$built/$package"
+    done
 }
 # The zip unpacks into its one folder; makensis writes the setup program from it.
 stub unzip 'mkdir -p "$4/$(basename "$2" .zip)"'
@@ -190,7 +197,7 @@ setup "" ""
 "$work/windows/scripts/windows" >"$said" 2>&1 && status=0 || status=$?
 check "scripts/windows fetches and builds no picture library built before" \
     bash -c "[ $status -eq 0 ] && ! grep -q '^scripts/windows: building' '$said' &&
-             ! grep -qE '^apt-get source .*(zlib|libpng|jpeg|webp|gif)' '$log'"
+             ! grep -qE '^apt-get .*source .*(zlib|libpng|jpeg|webp|gif|lcms2|de265|dav1d|heif)' '$log'"
 # A source of another version than the one built: only that library again
 # (its build stops at the stand-in cmake's missing library, which is enough).
 pictures_built 2.0-1
@@ -206,7 +213,7 @@ rm -rf "$sources" "$work/windows/build-windows/deps/pictures"
 setup "" ""
 "$work/windows/scripts/windows" >"$said" 2>&1 || true
 check "scripts/windows fetches the picture libraries' sources it lacks and builds them" \
-    bash -c "[ \$(grep -cE '^apt-get source -q (zlib|libpng1.6|libjpeg-turbo|libwebp|giflib)\$' '$log') -eq 5 ] &&
+    bash -c "[ \$(grep -cE '^apt-get .*source -q (zlib|libpng1.6|libjpeg-turbo|libwebp|giflib|lcms2|libde265|dav1d|libheif)\$' '$log') -eq 9 ] &&
              grep -qx 'scripts/windows: building zlib 2.0-1' '$said'"
 
 [ "$failures" -eq 0 ]

@@ -1,6 +1,7 @@
 // Windows' screensaver, its pure pieces: the command line Explorer and the
 // system pass to a .scr, the name that makes the program one, the saved
-// settings as read, the rectangle over every monitor and the pointer's jitter.
+// settings as read, the rectangle over every monitor and the pointer's jitter;
+// and which entries a Windows folder's listing gives by their attributes.
 #include <climits>
 #include <string>
 #include <vector>
@@ -112,26 +113,35 @@ TEST(WindowsSaver, SavedSettingsOutOfRangeOrMissingGiveEachItsDefault) {
         const uint32_t* delay;
         const uint32_t* fps;
         const uint32_t* smoothing;
+        const uint32_t* seconds;
         uint32_t expectedDelay;
         bool expectedFps, expectedSmoothing;
+        uint32_t expectedSeconds;
     };
     const uint32_t zero = 0, one = 1, two = 2, most = 10000000, beyond = 10000001,
-                   huge = UINT32_MAX, some = 5000;
+                   huge = UINT32_MAX, some = 5000, day = 86400, dayAndOne = 86401;
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, 20000, false, true}, // nothing saved: the defaults
-        {&zero, &one, &zero, 0, true, false},
-        {&most, &zero, &one, most, false, true},
-        {&beyond, &two, &two, 20000, false, true},
-        {&huge, &huge, &huge, 20000, false, true},
-        {&some, nullptr, &zero, some, false, false}, // each setting apart from the others
-        {nullptr, &one, nullptr, 20000, true, true},
+        {nullptr, nullptr, nullptr, nullptr, 20000, false, true, 30}, // nothing saved: the defaults
+        {&zero, &one, &zero, &one, 0, true, false, 1},
+        {&most, &zero, &one, &day, most, false, true, day},
+        {&beyond, &two, &two, &dayAndOne, 20000, false, true, 30},
+        {&huge, &huge, &huge, &huge, 20000, false, true, 30},
+        {&some, nullptr, &zero, &zero, some, false, false, 30}, // each setting apart from the others
+        {nullptr, &one, nullptr, &some, 20000, true, true, some},
     };
+    // The sheet's bounds, as the program hands them down.
+    const PictureSecondsRange range{1, 86400, 30};
     for (const Case& c : cases) {
-        SaverSettings settings = SaverSettingsFrom(c.delay, c.fps, c.smoothing);
+        SaverSettings settings = SaverSettingsFrom(c.delay, c.fps, c.smoothing, c.seconds, range);
         EXPECT_EQ(settings.delayMicroseconds, c.expectedDelay);
         EXPECT_EQ(settings.showFrameRate, c.expectedFps);
         EXPECT_EQ(settings.smoothing, c.expectedSmoothing);
+        EXPECT_EQ(settings.pictureSeconds, c.expectedSeconds);
     }
+    // Another range is the range: its own fallback and bounds.
+    const uint32_t three = 3;
+    EXPECT_EQ(SaverSettingsFrom(nullptr, nullptr, nullptr, &three, {5, 9, 7}).pictureSeconds, 7u);
+    EXPECT_EQ(SaverSettingsFrom(nullptr, nullptr, nullptr, &three, {2, 3, 7}).pictureSeconds, 3u);
     EXPECT_EQ(DefaultSaverDelay, 20000u); // 50 frames a second at most
 }
 
@@ -171,4 +181,44 @@ TEST(WindowsSaver, APixelOrTwoOfJitterDoesNotEndTheScreensaver) {
     for (const Case& c : cases)
         EXPECT_EQ(MovedBeyondJitter(500, 400, c.x, c.y), c.ends) << c.x << "," << c.y;
     EXPECT_TRUE(MovedBeyondJitter(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX));
+}
+
+// A folder's entry by its Windows attributes: a file that lives only in the
+// cloud (each of the three attributes alone, or with others) is not listed,
+// a folder with them still is, and kinds and hidden stay as they were.
+TEST(WindowsFolders, FilesOnlyInTheCloudAreNotListed) {
+    constexpr uint32_t Hidden = 0x2, Directory = 0x10, Archive = 0x20, ReparsePoint = 0x400,
+                       Offline = 0x1000, RecallOnOpen = 0x40000, RecallOnDataAccess = 0x400000,
+                       Pinned = 0x80000, Unpinned = 0x100000;
+    struct Case {
+        uint32_t attributes;
+        bool listed;
+        EntryKind kind;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {Archive, true, EntryKind::File, false},
+        {0x80, true, EntryKind::File, false}, // FILE_ATTRIBUTE_NORMAL
+        {Hidden | Archive, true, EntryKind::File, true},
+        {Archive | Pinned, true, EntryKind::File, false}, // kept on this computer
+        // A placeholder of a synced folder: its data is fetched when read.
+        {Archive | Unpinned | RecallOnDataAccess, false, EntryKind::File, false},
+        {RecallOnDataAccess, false, EntryKind::File, false},
+        {RecallOnOpen, false, EntryKind::File, false},
+        {Offline, false, EntryKind::File, false},
+        {Hidden | Offline, false, EntryKind::File, true},
+        {Directory, true, EntryKind::Folder, false},
+        {Directory | Hidden, true, EntryKind::Folder, true},
+        {Directory | RecallOnOpen, true, EntryKind::Folder, false}, // entered, its files judged
+        {Directory | ReparsePoint, true, EntryKind::Other, false},  // a junction: never entered
+        {ReparsePoint | Archive, true, EntryKind::File, false},     // a file's link is a file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.attributes);
+        AttributedEntry entry = EntryOfAttributes(c.attributes);
+        EXPECT_EQ(entry.listed, c.listed);
+        if (!entry.listed) continue;
+        EXPECT_EQ(entry.kind, c.kind);
+        EXPECT_EQ(entry.hidden, c.hidden);
+    }
 }

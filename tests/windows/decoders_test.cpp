@@ -1,13 +1,19 @@
 // The pictures' decoders as the Windows build links them (libjpeg-turbo with
-// its SIMD code and libwebp, built from Debian's sources with MinGW) on
-// several threads at once, as the program decodes: std::thread from MinGW's
-// posix thread model, linked in statically, and each decoder's state and a
-// refusal's reason kept per thread. (Their pictures, the eight EXIF
-// orientations and WebP among them, are checked by tests/unit's picture
-// tests, which this build runs too.) The files are written here with the same
-// libraries.
+// its SIMD code, libwebp, and libheif with libde265 and dav1d, built from
+// Debian's sources with MinGW) on several threads at once, as the program
+// decodes: std::thread from MinGW's posix thread model, linked in statically,
+// and each decoder's state and a refusal's reason kept per thread. (Their
+// pictures, the eight EXIF orientations and WebP among them, are checked by
+// tests/unit's picture tests, which this build runs too.) The JPEG and WebP
+// files are written here with the same libraries; the HEIC and AVIF ones, in
+// each of the eight orientations, by libheif's encoders on Linux
+// (heif_writer.cpp, run by scripts/windows before these tests), as this
+// build's libheif has none.
 #include <cstdio> // jpeglib.h uses FILE without including it
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
@@ -86,11 +92,50 @@ Bytes Webp(int side, bool lossless) {
     return file;
 }
 
+// A file heif_writer.cpp wrote; empty when there is none.
+Bytes HeifFixture(const std::string& name) {
+    std::ifstream in(std::string(HEIF_FIXTURES_FOLDER) + "\\" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
+
+// Each of the eight orientations as irot/imir, HEVC and AV1, and a 10-bit
+// HEVC: the picture's centre square upright, its quadrants where they are
+// shown (a turn not applied would show two of them swapped or mirrored).
+TEST(WindowsDecoders, HeicAndAvifStandUprightInEachOrientation) {
+    std::vector<std::string> names = {"10-bit.heic"};
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        for (const char* extension : {".heic", ".avif"})
+            names.push_back(std::to_string(orientation) + extension);
+    const int side = 32;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(HEIF_FIXTURES_FOLDER) + "\\" + name;
+        Bytes rgba(size_t(side) * side * 4);
+        const char* reason = ReadPictureFile(path.c_str(), side, rgba.data());
+        ASSERT_EQ(reason, nullptr) << reason;
+        const struct {
+            int x, y;
+            Rgb colour;
+        } spots[] = {{8, 8, Red}, {24, 8, Green}, {8, 24, Blue}, {24, 24, White}};
+        for (const auto& s : spots) {
+            const unsigned char* p = &rgba[(size_t(s.y) * side + size_t(s.x)) * 4];
+            SCOPED_TRACE(testing::Message() << "at " << s.x << ", " << s.y << ": " << int(p[0])
+                                            << " " << int(p[1]) << " " << int(p[2]));
+            EXPECT_NEAR(p[0], s.colour.r, 40);
+            EXPECT_NEAR(p[1], s.colour.g, 40);
+            EXPECT_NEAR(p[2], s.colour.b, 40);
+            EXPECT_EQ(p[3], 250); // opaque, as the program keeps a picture without alpha
+        }
+    }
+}
 
 TEST(WindowsDecoders, DecodeOnSeveralThreadsAtOnceAsOnOne) {
     const int side = 64;
-    const Bytes files[] = {Jpeg(256, ExifOrientation(6)), Webp(256, false), Webp(256, true)};
+    const Bytes files[] = {Jpeg(256, ExifOrientation(6)), Webp(256, false), Webp(256, true),
+                           HeifFixture("6.heic"), HeifFixture("8.avif")};
+    ASSERT_FALSE(files[3].empty() || files[4].empty()) << "no HEIC or AVIF in " HEIF_FIXTURES_FOLDER;
     std::vector<Bytes> alone;
     for (const Bytes& file : files) {
         alone.emplace_back(size_t(side) * side * 4);

@@ -541,9 +541,10 @@ TEST(WindowsScreensaver, PreviewDrawsInsideItsHostFollowsItsSizeAndEndsWithIt) {
     EXPECT_EQ(x.MappedTopLevels(), 0) << "a window of the preview's was mapped on the screen";
 }
 
-// The settings dialog from the keyboard: OK saves every setting, Cancel
-// nothing; the screensaver then runs with them, and with each setting's
-// default where the registry holds garbage.
+// The settings dialog from the keyboard: OK saves every setting (a time per
+// picture out of range keeps it open), Cancel nothing, and it shows what was
+// saved; the screensaver then runs with them, and with each setting's
+// default where the registry holds garbage, which the dialog shows too.
 TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) {
     ASSERT_TRUE(Package().ok);
     RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
@@ -567,10 +568,15 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     auto dialog = openDialog();
     ASSERT_TRUE(dialog) << "no settings dialog";
     // The pause's field has the focus, its text selected: typing replaces it.
-    // Tab order: the pause, Show frame rate (turned on), Smooth edges (off), the folder.
+    // Tab order: the pause, Show frame rate (turned on), Smooth edges (off), the
+    // folder, Browse, the time per picture (its text selected as it is reached).
     RunCommand("xdotool type --delay 50 500000 && xdotool key Tab space Tab space Tab && "
-               "xdotool type --delay 50 'C:\\Pictures' && xdotool key Return");
+               "xdotool type --delay 50 'C:\\Pictures' && xdotool key Tab Tab && "
+               "xdotool type --delay 50 0 && xdotool key Return");
     int status = -1;
+    EXPECT_FALSE(dialog->WaitExit(3, &status)) << "a time per picture of 0 was taken";
+    // The refused field keeps the focus, its text selected.
+    RunCommand("xdotool type --delay 50 86400 && xdotool key Return");
     ASSERT_TRUE(dialog->WaitExit(10, &status)) << "OK did not close the dialog";
     EXPECT_EQ(status, 0);
     std::string saved = QueryRegistry();
@@ -578,6 +584,14 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     EXPECT_NE(saved.find("ShowFrameRate    REG_DWORD    0x1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Smoothing    REG_DWORD    0x0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("PicturesFolder    REG_SZ    C:\\Pictures"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PictureSeconds    REG_DWORD    0x15180"), std::string::npos) << saved;
+
+    // Every field shows what was saved: OK at once saves the same.
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    RunCommand("xdotool key Return");
+    ASSERT_TRUE(dialog->WaitExit(10, &status));
+    EXPECT_EQ(QueryRegistry(), saved) << "the dialog did not show what was saved";
 
     dialog = openDialog();
     ASSERT_TRUE(dialog);
@@ -605,6 +619,7 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     SetRegistry("Delay", "REG_SZ", "fast");
     SetRegistry("ShowFrameRate", "REG_DWORD", "7");
     SetRegistry("Smoothing", "REG_SZ", "off");
+    SetRegistry("PictureSeconds", "REG_DWORD", "86401");
     saver = StartScreensaver();
     ASSERT_TRUE(saver);
     saver->Sleep(1.0);
@@ -618,6 +633,15 @@ TEST(WindowsScreensaver, SettingsDialogSavesWithOkAndTheScreensaverFollowsThem) 
     saver->Key("x");
     ASSERT_TRUE(saver->WaitExit(5, &status));
     unsetenv("WINE_CHANNELS");
+
+    // The dialog shows the defaults for the garbage, and OK saves them.
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    RunCommand("xdotool key Return");
+    ASSERT_TRUE(dialog->WaitExit(10, &status));
+    saved = QueryRegistry();
+    EXPECT_NE(saved.find("Delay    REG_DWORD    0x4e20"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PictureSeconds    REG_DWORD    0x1e"), std::string::npos) << saved;
     RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
 }
 
@@ -694,33 +718,46 @@ TEST(WindowsProgram, ShowsPicturesFromAFolderNamedOutsideTheCodePage) {
 }
 
 // The pictures' folder saved in the registry, its name outside the ANSI code
-// page: the screensaver shows its picture on the sheet.
-TEST(WindowsScreensaver, ShowsThePicturesOfTheSavedFolder) {
+// page, and a time per picture of one second: the screensaver shows both its
+// pictures on the sheet, one after the other, well before the default 30 s
+// would let the first one change.
+TEST(WindowsScreensaver, ShowsThePicturesOfTheSavedFolderForTheSavedTime) {
     ASSERT_TRUE(Package().ok);
     std::string folder = MakeTempFolder("ondrel-saver-pictures-") + "/Юрий-Jürgen";
     fs::create_directories(folder);
-    std::vector<unsigned char> green(32 * 32 * 3);
+    std::vector<unsigned char> green(32 * 32 * 3), blue(32 * 32 * 3);
     for (size_t i = 0; i < green.size(); i += 3)
-        green[i + 1] = 255;
+        green[i + 1] = 255, blue[i + 2] = 255;
     stbi_write_png((folder + "/grün.png").c_str(), 32, 32, 3, green.data(), 96);
+    stbi_write_png((folder + "/blau.png").c_str(), 32, 32, 3, blue.data(), 96);
     std::string windowsFolder;
     ASSERT_EQ(RunCommand("winepath -w " + Quoted(folder), &windowsFolder), 0);
     windowsFolder = windowsFolder.substr(0, windowsFolder.find('\n'));
     RunCommand("wine reg delete " + SettingsKey + " /f >/dev/null 2>&1");
     SetRegistry("PicturesFolder", "REG_SZ", Quoted(windowsFolder));
+    SetRegistry("PictureSeconds", "REG_DWORD", "1");
     auto saver = StartScreensaver();
     ASSERT_TRUE(saver);
-    int shown = 0;
+    auto start = std::chrono::steady_clock::now();
+    int greenShown = 0, blueShown = 0;
+    bool greenSeen = false, blueSeen = false;
     EXPECT_TRUE(WaitUntil(
         [&] {
             Screen s = saver->Grab();
-            shown = 0;
-            for (size_t i = 0; i + 2 < s.rgb.size(); i += 3)
-                shown += s.rgb[i] < 40 && s.rgb[i + 1] > 215 && s.rgb[i + 2] < 40;
-            return shown > 5000;
+            greenShown = blueShown = 0;
+            for (size_t i = 0; i + 2 < s.rgb.size(); i += 3) {
+                greenShown += s.rgb[i] < 40 && s.rgb[i + 1] > 215 && s.rgb[i + 2] < 40;
+                blueShown += s.rgb[i] < 40 && s.rgb[i + 1] < 40 && s.rgb[i + 2] > 215;
+            }
+            greenSeen = greenSeen || greenShown > 5000;
+            blueSeen = blueSeen || blueShown > 5000;
+            return greenSeen && blueSeen;
         },
-        30))
-        << shown << " pixels of the picture's green";
+        40))
+        << "green seen: " << greenSeen << ", blue seen: " << blueSeen;
+    // From the window's start: the default would keep the first picture 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25))
+        << "the pictures changed no sooner than the default time";
     saver->Key("x");
     int status = -1;
     ASSERT_TRUE(saver->WaitExit(5, &status));
