@@ -156,7 +156,7 @@ for f in $(sed -n '/^build_zlib()/,/^}/p' "$wtree/scripts/windows" | grep -o '[a
     : >"$deps/picture-sources/zlib-1.0/$f"
 done
 for f in CMakeLists.txt png.h pngconf.h; do : >"$deps/picture-sources/libpng1.6-1.0/$f"; done
-run_windows() { (cd "$wtree" && PATH="$bin:$PATH" scripts/windows) >"$work/out" 2>&1 || { cat "$work/out"; return 1; }; }
+run_windows() { (cd "$wtree" && PATH="$bin:$PATH" ONDREL_CACHE= scripts/windows) >"$work/out" 2>&1 || { cat "$work/out"; return 1; }; }
 written() { test -f "$deps/pictures/lib/libz.a" && test -f "$deps/pictures/lib/libpng16.a" &&
     test -f "$wtree/build-windows/package/ondrel-1.3.0-setup.exe"; }
 check "scripts/windows hands every path whole to the compilers, CMake and makensis" run_windows

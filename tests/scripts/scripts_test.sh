@@ -48,7 +48,8 @@ for script in fuzz soak bench web windows; do
     printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$script" "$log" >"$work/repo/scripts/$script"
     chmod +x "$work/repo/scripts/$script"
 done
-export PATH="$bin:$PATH" ONDREL_TEST_DISPLAY=:99
+# ONDREL_CACHE empty: the stand-ins' builds never reach the user's cache.
+export PATH="$bin:$PATH" ONDREL_TEST_DISPLAY=:99 ONDREL_CACHE=
 # As scripts/test itself runs this test, what it passes on to itself goes.
 unset ONDREL_TEST_FUZZ ONDREL_TEST_XVFB
 
