@@ -33,9 +33,10 @@ struct OwnEntries {
 };
 OwnEntries Own;
 
-// A texture of a picture image (level 0 and its mipmaps), left bound, as
-// UploadTexture leaves the built-in ones but for the minification: the
-// levels keep a photo calm where the sheet shows it small.
+// A texture of a picture image (level 0 and its mipmaps; null: the levels
+// allocated, to be filled later), left bound, as UploadTexture leaves the
+// built-in ones but for the minification: the levels keep a photo calm where
+// the sheet shows it small.
 uint32_t UploadPictureImage(const unsigned char* image, int side) {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -47,7 +48,7 @@ uint32_t UploadPictureImage(const unsigned char* image, int side) {
     int level = 0;
     for (int s = side;; s /= 2, ++level) {
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
-        image += size_t(s) * size_t(s) * 4;
+        if (image) image += size_t(s) * size_t(s) * 4;
         if (s == 1) break;
     }
     return name;
@@ -71,30 +72,13 @@ Arriving Upload;
 uint32_t Spare = 0; // a texture of SpareSide an entry gave up, filled again next
 int SpareSide = 0;
 
-// An empty texture of a picture image's side and levels, left bound.
-uint32_t AllocatePictureTexture(int side) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    int level = 0;
-    for (int s = side;; s /= 2, ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        if (s == 1) break;
-    }
-    return name;
-}
-
 void BeginUpload(unsigned char* image, int side) {
     uint32_t texture = 0;
     if (Spare != 0 && SpareSide == side) {
         texture = Spare;
         Spare = 0;
     } else {
-        texture = AllocatePictureTexture(side);
+        texture = UploadPictureImage(nullptr, side);
     }
     Upload = Arriving{image, side, texture, 0, 0, 0, false};
 }

@@ -357,16 +357,9 @@ std::string PortraitWithExifChunk(const std::string& path, bool webp, int w, int
     return false;
 }
 
-} // namespace
-
-// Stored sideways (green, white / red, blue), shown as the quadrants upright.
-TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
-    PictureFolder pictures;
-    std::string file = PortraitJpeg(pictures.path + "/portrait.jpg", 600, 400, [](int x, int y) {
-        if (x < 100 || x >= 500) return Rgb{255, 255, 0};
-        bool right = x >= 300, bottom = y >= 200;
-        return bottom ? (right ? Blue : Red) : (right ? White : Green);
-    });
+// The program shows the picture's quadrants upright: green, white / red, blue
+// as stored sideways, red left of green and above blue.
+void ExpectShownUpright(const std::string& file) {
     Program program(true, {}, {"--picture", file});
     ASSERT_TRUE(program.WaitForFullScreen());
     std::vector<Patch> seen;
@@ -384,6 +377,22 @@ TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
     QuitsCleanly(program);
 }
 
+// A 600 x 400 picture stored sideways: its quadrants, yellow beyond the square.
+Rgb StoredSideways(int x, int y) {
+    if (x < 100 || x >= 500) return Rgb{255, 255, 0};
+    bool right = x >= 300, bottom = y >= 200;
+    return bottom ? (right ? Blue : Red) : (right ? White : Green);
+}
+
+} // namespace
+
+// Stored sideways (green, white / red, blue), shown as the quadrants upright.
+TEST(OwnPictures, APortraitJpegStandsAsItsExifOrientationSays) {
+    PictureFolder pictures;
+    std::string file = PortraitJpeg(pictures.path + "/portrait.jpg", 600, 400, StoredSideways);
+    ExpectShownUpright(file);
+}
+
 // The portrait as a PNG and as a WebP, their EXIF chunk saying how to turn it.
 TEST(OwnPictures, APortraitPngOrWebpStandsAsItsExifChunkSays) {
     for (bool webp : {false, true}) {
@@ -391,26 +400,8 @@ TEST(OwnPictures, APortraitPngOrWebpStandsAsItsExifChunkSays) {
         PictureFolder pictures;
         std::string file = PortraitWithExifChunk(
             pictures.path + (webp ? "/portrait.webp" : "/portrait.png"), webp, 600, 400,
-            [](int x, int y) {
-                if (x < 100 || x >= 500) return Rgb{255, 255, 0};
-                bool right = x >= 300, bottom = y >= 200;
-                return bottom ? (right ? Blue : Red) : (right ? White : Green);
-            });
-        Program program(true, {}, {"--picture", file});
-        ASSERT_TRUE(program.WaitForFullScreen());
-        std::vector<Patch> seen;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                seen = Patches(program.Grab());
-                return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
-                       seen[BlueHue].count > Shown;
-            },
-            30));
-        EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
-        EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
-        EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
-        EXPECT_EQ(program.ErrorOutput(), "");
-        QuitsCleanly(program);
+            StoredSideways);
+        ExpectShownUpright(file);
     }
 }
 
@@ -439,21 +430,7 @@ TEST(OwnPictures, APhonesHeicAndAvifPortraitsStandUpright) {
         std::string file = pictures.path + (avif ? "/portrait.avif" : "/portrait.heic");
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        Program program(true, {}, {"--picture", file});
-        ASSERT_TRUE(program.WaitForFullScreen());
-        std::vector<Patch> seen;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                seen = Patches(program.Grab());
-                return seen[RedHue].count > Shown && seen[GreenHue].count > Shown &&
-                       seen[BlueHue].count > Shown;
-            },
-            30));
-        EXPECT_LT(seen[RedHue].x, seen[GreenHue].x) << "red left of green";
-        EXPECT_LT(seen[RedHue].y, seen[BlueHue].y) << "red above blue";
-        EXPECT_NEAR(seen[RedHue].x, seen[BlueHue].x, 150) << "blue below red";
-        EXPECT_EQ(program.ErrorOutput(), "");
-        QuitsCleanly(program);
+        ExpectShownUpright(file);
     }
 }
 
