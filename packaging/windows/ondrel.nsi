@@ -4,7 +4,7 @@
 ; ondrel.scr in the system folder, where Screen Saver Settings always lists
 ; it, a Start menu shortcut and an entry in Installed apps.
 ;
-; makensis is given (-D): VERSION (1.3.0), FILES (the zip's folder, unpacked),
+; makensis is given (-D): VERSION (1.4.0), FILES (the zip's folder, unpacked),
 ; LIST (files.nsh: the macros that go through that folder's files, written
 ; from it so what is installed and what is removed cannot part), ICON and
 ; OUTFILE.
