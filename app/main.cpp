@@ -6,7 +6,7 @@
 #include <cstring> // strerror
 
 #include "app/app.h"
-#include "controls/controls.h"   // FpsClockDefault
+#include "controls/controls.h" // FpsClockDefault
 #include "pictures/pictures.h" // SetPictureSources
 #include "scene/scene.h"       // PictureTimeSeconds
 

@@ -94,8 +94,8 @@ void NotePicture(int width, unsigned format, unsigned type, const void* pixels) 
     uint32_t hash = 2166136261u; // FNV-1a over the top row
     for (size_t i = 0; i < size_t(width) * 4; ++i)
         hash = (hash ^ texels[i]) * 16777619u;
-    uint64_t picture = uint64_t(hash) << 24 | uint64_t(texels[0]) << 16 |
-                       uint64_t(texels[1]) << 8 | texels[2];
+    uint64_t picture =
+        uint64_t(hash) << 24 | uint64_t(texels[0]) << 16 | uint64_t(texels[1]) << 8 | texels[2];
     for (Known& known : KnownTextures)
         if (known.name == Bound) {
             known.picture = picture;
@@ -144,9 +144,8 @@ extern "C" void glTexImage2D(unsigned int target, int level, int internalFormat,
 
 // A picture arriving a band at a time: it is known by its first band and
 // counted as uploaded with its last, the 1 x 1 level.
-extern "C" void glTexSubImage2D(unsigned int target, int level, int x, int y, int width,
-                                int height, unsigned int format, unsigned int type,
-                                const void* pixels) {
+extern "C" void glTexSubImage2D(unsigned int target, int level, int x, int y, int width, int height,
+                                unsigned int format, unsigned int type, const void* pixels) {
     static auto next = Next<void (*)(unsigned int, int, int, int, int, int, unsigned int,
                                      unsigned int, const void*)>("glTexSubImage2D");
     next(target, level, x, y, width, height, format, type, pixels);

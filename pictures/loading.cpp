@@ -191,10 +191,10 @@ struct Library {
     uint32_t* starts = nullptr; // where each folder picture's path begins
     int pictures = 0, startsCapacity = 0;
     PassOrder pass;
-    bool streaming = false; // decoding while the walk goes on
+    bool streaming = false;              // decoding while the walk goes on
     int64_t walkStart = 0, decoding = 0; // the counter's, to time the walk alone
     bool walkTooLong = false;
-    bool folderMissing = false;         // said so; said again once found and lost again
+    bool folderMissing = false; // said so; said again once found and lost again
     bool saidTooMany = false, saidTooLong = false;
     int shownThisPass = 0;
     unsigned char* image = nullptr; // the next picture's memory

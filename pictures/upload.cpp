@@ -26,9 +26,9 @@ int LoadingSide = 0;
 // The sheet's own pictures as the frames keep them, whether a thread of ours
 // or the page hands them over.
 struct OwnEntries {
-    bool shown = false; // the first has replaced the built-in pictures
-    uint32_t left = 0;  // bit e: the sheet has left entry e since it was filled
-    int lastShown = -1; // the entry the sheet showed at the last frame
+    bool shown = false;              // the first has replaced the built-in pictures
+    uint32_t left = 0;               // bit e: the sheet has left entry e since it was filled
+    int lastShown = -1;              // the entry the sheet showed at the last frame
     unsigned char* handed = nullptr; // the page's, waiting for the next frame
 };
 OwnEntries Own;
@@ -38,13 +38,7 @@ OwnEntries Own;
 // built-in ones but for the minification: the levels keep a photo calm where
 // the sheet shows it small.
 uint32_t UploadPictureImage(const unsigned char* image, int side) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    uint32_t name = NewTexture(GL_LINEAR_MIPMAP_LINEAR);
     int level = 0;
     for (int s = side;; s /= 2, ++level) {
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
@@ -150,7 +144,7 @@ bool PlacePicture(uint32_t name) {
 // entry the sheet left waits for its next.
 bool WantPicture() {
     return !Upload.image && (!Own.shown || Textures.count < TextureTableCapacity ||
-           EntryToFill(Own.lastShown, Textures.count, Own.left) >= 0);
+                             EntryToFill(Own.lastShown, Textures.count, Own.left) >= 0);
 }
 
 // Appends a decoded picture at once (the page's folder, and wherever no thread starts).

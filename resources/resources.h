@@ -59,5 +59,8 @@ void ReleaseTextures();
 // A new RGBA texture of a side x side image (row 0 at t = 0), left bound,
 // with unpack alignment 1, the environment GL_MODULATE and linear filters.
 uint32_t UploadTexture(const unsigned char* rgba, int side);
+// A new texture without an image, left bound, set up as UploadTexture's but
+// for its minification filter (a GL enum).
+uint32_t NewTexture(int minFilter);
 // Appends the two built-in pictures after the font, as LoadTextures does.
 void AppendBuiltInPictures(const char* exeFolder);

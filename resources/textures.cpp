@@ -30,14 +30,19 @@ static_assert(sizeof TextureFiles / sizeof TextureFiles[0] <= TextureTableCapaci
 
 } // namespace
 
-uint32_t UploadTexture(const unsigned char* rgba, int side) {
+uint32_t NewTexture(int minFilter) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    return name;
+}
+
+uint32_t UploadTexture(const unsigned char* rgba, int side) {
+    uint32_t name = NewTexture(GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return name;
 }
@@ -89,4 +94,3 @@ void LoadTextures() {
 void ReleaseTextures() {
     if (Textures.count != 0) glDeleteTextures(Textures.count, Textures.names);
 }
-

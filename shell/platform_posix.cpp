@@ -2,16 +2,16 @@
 // /proc/self/exe for the executable's folder, opening a picture without
 // blocking on a pipe or a device, listing a folder, a worker thread, and the
 // frame's pause.
-#include <cerrno>       // errno, EISDIR, ENODEV
-#include <dirent.h>     // opendir, readdir, closedir, dirfd
-#include <fcntl.h>      // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
-#include <cstring>      // strcmp, strerror_r
+#include <cerrno>         // errno, EISDIR, ENODEV
+#include <dirent.h>       // opendir, readdir, closedir, dirfd
+#include <fcntl.h>        // open, O_RDONLY, O_NONBLOCK, O_NOCTTY, O_CLOEXEC
+#include <cstring>        // strcmp, strerror_r
 #include <sys/resource.h> // getpriority, setpriority, PRIO_PROCESS
-#include <sys/stat.h>   // fstat, fstatat, stat, S_ISREG
-#include <system_error> // system_error
-#include <thread>       // thread
-#include <time.h>       // clock_gettime, CLOCK_MONOTONIC, nanosleep
-#include <unistd.h>     // readlink, close, syscall
+#include <sys/stat.h>     // fstat, fstatat, stat, S_ISREG
+#include <system_error>   // system_error
+#include <thread>         // thread
+#include <time.h>         // clock_gettime, CLOCK_MONOTONIC, nanosleep
+#include <unistd.h>       // readlink, close, syscall
 #ifdef __linux__
 #include <sys/syscall.h> // SYS_gettid
 #endif

@@ -79,7 +79,8 @@ double CounterSeconds(int64_t from, int64_t to, int64_t frequency) {
 constexpr uint32_t AttributeHidden = 0x2, AttributeDirectory = 0x10, AttributeReparsePoint = 0x400,
                    AttributeOffline = 0x1000, AttributeRecallOnOpen = 0x40000,
                    AttributeRecallOnDataAccess = 0x400000;
-constexpr uint32_t CloudOnly = AttributeOffline | AttributeRecallOnOpen | AttributeRecallOnDataAccess;
+constexpr uint32_t CloudOnly =
+    AttributeOffline | AttributeRecallOnOpen | AttributeRecallOnDataAccess;
 
 AttributedEntry EntryOfAttributes(uint32_t attributes) {
     bool folder = (attributes & AttributeDirectory) != 0;

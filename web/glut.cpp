@@ -57,7 +57,7 @@ EM_JS(void, EnterBrowserFullScreen, (), {
 // context without antialiasing, as --no-smoothing asks of a desktop window.
 EM_JS(int, PageAsksNoSmoothing, (), {
     var query = new URLSearchParams(location.search);
-    return query.get('smoothing') == '0' || Module.noSmoothing === true ? 1 : 0;
+    return query.get('smoothing') == '0' || Module.noSmoothing == = true ? 1 : 0;
 });
 
 EM_JS(void, LeaveBrowserFullScreen, (), {
@@ -243,8 +243,8 @@ bool Stopped = false; // the program has exited
 bool HostPaused = false;
 double FrameLimit = 0;
 double NextFrameDueMs = 0;
-int InputDepth = 0;   // inside a key or mouse handler: a gesture, for full screen
-int ButtonsDown = 0;  // bit per GLUT button
+int InputDepth = 0;  // inside a key or mouse handler: a gesture, for full screen
+int ButtonsDown = 0; // bit per GLUT button
 int PointerX = 0, PointerY = 0;
 TouchGesture Touch;
 bool ContextLost = false;

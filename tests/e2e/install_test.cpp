@@ -129,8 +129,7 @@ TEST(Install, ScreensaverIsARelativeLinkToTheProgramWithItsSettings) {
                                  "<boolean id=\"smoothing\" _label=\"Smooth edges\" "
                                  "arg-unset=\"--no-smoothing\"/>",
                                  "arg=\"--pictures %\"", "arg=\"--picture-time %\"",
-                                 "_label=\"Time per picture\"", "<_description>",
-                                 "</screensaver>"})
+                                 "_label=\"Time per picture\"", "<_description>", "</screensaver>"})
             EXPECT_NE(xml.find(part), std::string::npos) << tree << ": " << part;
     }
 }

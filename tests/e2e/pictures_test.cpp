@@ -398,9 +398,9 @@ TEST(OwnPictures, APortraitPngOrWebpStandsAsItsExifChunkSays) {
     for (bool webp : {false, true}) {
         SCOPED_TRACE(webp ? "WebP" : "PNG");
         PictureFolder pictures;
-        std::string file = PortraitWithExifChunk(
-            pictures.path + (webp ? "/portrait.webp" : "/portrait.png"), webp, 600, 400,
-            StoredSideways);
+        std::string file =
+            PortraitWithExifChunk(pictures.path + (webp ? "/portrait.webp" : "/portrait.png"), webp,
+                                  600, 400, StoredSideways);
         ExpectShownUpright(file);
     }
 }
@@ -599,7 +599,8 @@ TEST(OwnPictures, EveryPictureOfALibraryInTurnAsItChanges) {
         EXPECT_TRUE(inPass.insert(i).second) << "picture " << i << " twice in the first pass";
     }
     for (int i : removed)
-        EXPECT_NE(inPass.count(i) == 1, passedOver(i)) << "picture " << i << " shown or passed over";
+        EXPECT_NE(inPass.count(i) == 1, passedOver(i))
+            << "picture " << i << " shown or passed over";
 
     // The next pass has the two added.
     EXPECT_TRUE(WaitUntil(

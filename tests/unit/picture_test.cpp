@@ -1110,16 +1110,16 @@ TEST(EntryToFill, TheLeftEntryTheSheetReachesSoonest) {
         return left;
     };
     const Case cases[] = {
-        {5, 10, 0, -1},                   // none left
-        {5, 10, bits({4}), 4},            // the one just left
-        {5, 10, bits({2, 4}), 2},         // 6..9, 1, 2 comes before 4
-        {5, 10, bits({4, 6}), 6},         // the next one first
-        {9, 10, bits({8, 1}), 1},         // round past the end to 1
-        {5, 10, bits({5}), -1},           // the one shown is never filled
-        {-1, 10, bits({9, 3}), 3},        // before the first change: from 1
-        {2, 4, bits({1, 3}), 3},          // a smaller table
-        {1, 2, bits({1}), -1},            // one picture: it is always shown
-        {3, 10, bits({0, 10, 11}), -1},   // the font and beyond the table are no entries
+        {5, 10, 0, -1},                 // none left
+        {5, 10, bits({4}), 4},          // the one just left
+        {5, 10, bits({2, 4}), 2},       // 6..9, 1, 2 comes before 4
+        {5, 10, bits({4, 6}), 6},       // the next one first
+        {9, 10, bits({8, 1}), 1},       // round past the end to 1
+        {5, 10, bits({5}), -1},         // the one shown is never filled
+        {-1, 10, bits({9, 3}), 3},      // before the first change: from 1
+        {2, 4, bits({1, 3}), 3},        // a smaller table
+        {1, 2, bits({1}), -1},          // one picture: it is always shown
+        {3, 10, bits({0, 10, 11}), -1}, // the font and beyond the table are no entries
     };
     for (const Case& c : cases)
         EXPECT_EQ(EntryToFill(c.shown, c.count, c.left), c.entry)

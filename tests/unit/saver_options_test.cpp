@@ -174,8 +174,8 @@ TEST(ReadSaverOptions, PictureTimeIsSecondsFromOneToADay) {
         EXPECT_EQ(read.options.pictureSeconds, c.second) << c.first;
         EXPECT_EQ(read.left, (std::vector<std::string>{"-sync"}));
     }
-    const char* bad[] = {"0", "-1", "-30", "abc", "1.5", "", "86401", "0x10", " 5",
-                         "99999999999999999999"};
+    const char* bad[] = {"0", "-1",    "-30",  "abc", "1.5",
+                         "",  "86401", "0x10", " 5",  "99999999999999999999"};
     for (const char* value : bad) {
         Read read = ReadOptions({"--picture-time", value}, nullptr);
         ASSERT_NE(read.wrong, nullptr) << value;

@@ -126,7 +126,8 @@ TEST(WindowsSaver, SavedSettingsOutOfRangeOrMissingGiveEachItsDefault) {
         {&most, &zero, &one, &day, most, false, true, day},
         {&beyond, &two, &two, &dayAndOne, 20000, false, true, 30},
         {&huge, &huge, &huge, &huge, 20000, false, true, 30},
-        {&some, nullptr, &zero, &zero, some, false, false, 30}, // each setting apart from the others
+        {&some, nullptr, &zero, &zero, some, false, false,
+         30}, // each setting apart from the others
         {nullptr, &one, nullptr, &some, 20000, true, true, some},
     };
     // The sheet's bounds, as the program hands them down.

@@ -135,7 +135,8 @@ TEST(WindowsDecoders, DecodeOnSeveralThreadsAtOnceAsOnOne) {
     const int side = 64;
     const Bytes files[] = {Jpeg(256, ExifOrientation(6)), Webp(256, false), Webp(256, true),
                            HeifFixture("6.heic"), HeifFixture("8.avif")};
-    ASSERT_FALSE(files[3].empty() || files[4].empty()) << "no HEIC or AVIF in " HEIF_FIXTURES_FOLDER;
+    ASSERT_FALSE(files[3].empty() || files[4].empty())
+        << "no HEIC or AVIF in " HEIF_FIXTURES_FOLDER;
     std::vector<Bytes> alone;
     for (const Bytes& file : files) {
         alone.emplace_back(size_t(side) * side * 4);

@@ -25,14 +25,29 @@ Bytes StoredQuadrants(int orientation, int w, int h) {
             // Where stored (x, y) lands when shown.
             int X = x, Y = y;
             switch (orientation) {
-            case 2: X = w - 1 - x; break;
-            case 3: X = w - 1 - x, Y = h - 1 - y; break;
-            case 4: Y = h - 1 - y; break;
-            case 5: X = y, Y = x; break;
-            case 6: X = h - 1 - y, Y = x; break;
-            case 7: X = h - 1 - y, Y = w - 1 - x; break;
-            case 8: X = y, Y = w - 1 - x; break;
-            default: break;
+            case 2:
+                X = w - 1 - x;
+                break;
+            case 3:
+                X = w - 1 - x, Y = h - 1 - y;
+                break;
+            case 4:
+                Y = h - 1 - y;
+                break;
+            case 5:
+                X = y, Y = x;
+                break;
+            case 6:
+                X = h - 1 - y, Y = x;
+                break;
+            case 7:
+                X = h - 1 - y, Y = w - 1 - x;
+                break;
+            case 8:
+                X = y, Y = w - 1 - x;
+                break;
+            default:
+                break;
             }
             static const unsigned char Colours[4][3] = {
                 {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
@@ -74,8 +89,9 @@ int main(int argc, char** argv) {
             p.height = orientation >= 5 ? 96 : 64;
             p.orientation = orientation;
             p.rgba = StoredQuadrants(orientation, p.width, p.height);
-            written = Write(folder, std::to_string(orientation) + (avif ? ".avif" : ".heic"), p,
-                            avif) && written;
+            written =
+                Write(folder, std::to_string(orientation) + (avif ? ".avif" : ".heic"), p, avif) &&
+                written;
         }
     // Debian's libaom ends the process on 10 bits: HEIC only.
     heif_fixtures::Picture deep;
