@@ -22,6 +22,8 @@
 
 // ---- The page's side, in JavaScript -----------------------------------------
 
+// The formatter reads JavaScript as C++ (=== becomes == =).
+// clang-format off
 namespace {
 
 // The canvas fills the page, or is a window of the given CSS size in its middle.
@@ -57,7 +59,7 @@ EM_JS(void, EnterBrowserFullScreen, (), {
 // context without antialiasing, as --no-smoothing asks of a desktop window.
 EM_JS(int, PageAsksNoSmoothing, (), {
     var query = new URLSearchParams(location.search);
-    return query.get('smoothing') == '0' || Module.noSmoothing == = true ? 1 : 0;
+    return query.get('smoothing') == '0' || Module.noSmoothing === true ? 1 : 0;
 });
 
 EM_JS(void, LeaveBrowserFullScreen, (), {
@@ -200,6 +202,7 @@ EM_JS(void, StartTimeout, (unsigned int milliseconds, int slot), {
 });
 
 } // namespace
+// clang-format on
 
 // ---- GLUT -------------------------------------------------------------------
 
